@@ -1,0 +1,7 @@
+#pragma once
+
+#include "engine/TObject.h"
+
+// Base of the engine's stored objects; it adds nothing of its own.
+class TPersistent : public TObject {
+};

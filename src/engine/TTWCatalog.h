@@ -1,0 +1,64 @@
+#pragma once
+
+#include "engine/EventHandlers.h"
+#include "engine/RunGuard.h"
+#include "engine/TPersistent.h"
+#include "engine/TTWCounts.h"
+#include "engine/TTWRootNodeList.h"
+#include "engine/TTWState.h"
+
+#include <string>
+
+class TTWCatalogManager;
+class TTWRootNode;
+
+// One database: a name, its file and the cataloged folders it owns.
+class TTWCatalog : public TPersistent {
+public:
+    // Sets Manager and copies the manager's three handlers.
+    explicit TTWCatalog(TTWCatalogManager* manager);
+    ~TTWCatalog() override;
+
+    // Creates a cataloged folder of this database and appends it to Roots.
+    TTWRootNode* AddRoot();
+    // Frees the cataloged folder at the index; nothing for an index at or past the count,
+    // the list's index error for a negative one. Refused during a run.
+    void DeleteRoot(int index);
+    // Frees every cataloged folder, then empties Name. Refused during a run.
+    void Clear();
+
+    // Sums the counts of all cataloged folders (recounting each) and stores them in Counts.
+    TTWCounts CountItems();
+    void UpdateCounts() { CountItems(); }
+
+    // Reports a change of state through OnStateChange, then stores it (see RunGuard.h).
+    void SetState(TTWState state);
+
+    const TAnalyzeFileEvent& OnAnalyzeFile() const noexcept { return m_handlers->OnAnalyzeFile; }
+    const TAnalyzeFileErrorEvent& OnAnalyzeFileError() const noexcept { return m_handlers->OnAnalyzeFileError; }
+    const TStateChangeEvent& OnStateChange() const noexcept { return m_handlers->OnStateChange; }
+    void SetOnAnalyzeFile(TAnalyzeFileEvent handler);
+    void SetOnAnalyzeFileError(TAnalyzeFileErrorEvent handler);
+    void SetOnStateChange(TStateChangeEvent handler);
+    const qv::EventHandlersRef& Handlers() const noexcept { return m_handlers; }
+
+    // The manager's run counter, or this database's own when it has no manager.
+    qv::RunCounter& Runs() noexcept;
+
+    // Operations of other concerns are declared here and implemented in their own files.
+    // -- refresh --
+    // -- analysis --
+    // -- duplicate search --
+    // -- database file --
+
+    std::string Name;
+    std::string FileName;
+    TTWRootNodeList Roots;
+    TTWCounts Counts;
+    TTWState State = stIdle;
+    TTWCatalogManager* Manager = nullptr;
+
+private:
+    qv::EventHandlersRef m_handlers;
+    qv::RunCounter m_runs;
+};

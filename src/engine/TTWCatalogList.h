@@ -1,0 +1,17 @@
+#pragma once
+
+#include "engine/TList.h"
+
+class TTWCatalog;
+
+// Owns its databases: an entry deleted from the list is freed.
+class TTWCatalogList : public TList<TTWCatalog> {
+public:
+    TTWCatalogList() = default;
+    ~TTWCatalogList() override;
+
+    TTWCatalog* GetItem(int index) const { return Get(index); }
+
+protected:
+    void Notify(TTWCatalog* item, TListNotification action) override;
+};

@@ -1,0 +1,78 @@
+#include "engine/TTWCatalogManager.h"
+
+#include "engine/TTWCatalog.h"
+#include "engine/TTWDupeParent.h"
+
+#include <memory>
+
+TTWCatalogManager::TTWCatalogManager(TComponent* owner) : TComponent(owner)
+{
+    // The ignore list is read here once its file format is in place.
+}
+
+TTWCatalogManager::~TTWCatalogManager()
+{
+    ClearCompareLists();
+    for (TTWDupeParent* group : DupeGroups)
+        delete group;
+    DupeGroups.clear();
+    // The ignore list is written here once its file format is in place.
+    SpamList.clear();
+    Catalogs.Clear();
+}
+
+TTWCatalog* TTWCatalogManager::AddCatalog()
+{
+    auto catalog = std::make_unique<TTWCatalog>(this);
+    Catalogs.Add(catalog.get());
+    return catalog.release();
+}
+
+void TTWCatalogManager::DeleteCatalog(int index)
+{
+    m_runs.CheckNotRunning("remove a database");
+    if (index < Catalogs.Count())
+        Catalogs.Delete(index);
+}
+
+void TTWCatalogManager::ClearCatalogs()
+{
+    m_runs.CheckNotRunning("remove the databases");
+    while (Catalogs.Count() > 0)
+        DeleteCatalog(0);
+}
+
+TTWCounts TTWCatalogManager::CountItems()
+{
+    TTWCounts counts;
+    for (TTWCatalog* catalog : Catalogs)
+        counts += catalog->CountItems();
+    Counts = counts;
+    return counts;
+}
+
+void TTWCatalogManager::SetState(TTWState state)
+{
+    if (state == State)
+        return;
+    if (OnStateChange) {
+        // A copy, so a handler that rebinds the event does not destroy itself while it runs.
+        const TStateChangeEvent handler = OnStateChange;
+        handler(this, state);
+    }
+    State = state;
+}
+
+void TTWCatalogManager::ClearCompareLists() noexcept
+{
+    CompareListA.clear();
+    CompareListB.clear();
+}
+
+void TTWCatalogManager::ClearDupeGroups()
+{
+    m_runs.CheckNoSearch("discard the duplicate groups");
+    for (TTWDupeParent* group : DupeGroups)
+        delete group;
+    DupeGroups.clear();
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "engine/EventHandlers.h"
+#include "engine/RunGuard.h"
+#include "engine/TBaseCompareOption.h"
+#include "engine/TComponent.h"
+#include "engine/TTWCatalogList.h"
+#include "engine/TTWCounts.h"
+#include "engine/TTWState.h"
+#include "engine/TWEvents.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TTWCatalog;
+class TTWDupeParent;
+class TTWFileNode;
+
+// The engine's facade: owns the open databases, the result groups of the last duplicate
+// search and the ignore list; keeps the state, the cancel request and the search settings.
+class TTWCatalogManager : public TComponent {
+public:
+    explicit TTWCatalogManager(TComponent* owner = nullptr);
+    ~TTWCatalogManager() override;
+
+    // Creates a database that copies this manager's analysis and state handlers, and appends it.
+    TTWCatalog* AddCatalog();
+    // Frees the database at the index; nothing for an index at or past the count, the list's
+    // index error for a negative one. Refused during a run.
+    void DeleteCatalog(int index);
+    // Frees every database, from the first on. Refused during a run.
+    void ClearCatalogs();
+
+    // Sums the counts of all databases (recounting every level) and stores them in Counts.
+    TTWCounts CountItems();
+    void UpdateCounts() { CountItems(); }
+
+    // Only sets Cancelled; the analysis and the search poll it.
+    void Cancel() noexcept { Cancelled = true; }
+    bool GetCancelled() const noexcept { return Cancelled; }
+
+    // Reports a change of state through OnStateChange, then stores it (see RunGuard.h).
+    void SetState(TTWState state);
+    std::string StateName(TTWState state) const { return ::StateName(state); }
+
+    // Empties both compare lists; frees nothing.
+    void ClearCompareLists() noexcept;
+    // Frees every group with its members and empties DupeGroups. Refused during a search
+    // unless the search itself frees.
+    void ClearDupeGroups();
+
+    // The counter that runs of this manager and of its databases and folders enter.
+    qv::RunCounter& Runs() noexcept { return m_runs; }
+
+    // Operations of other concerns are declared here and implemented in their own files.
+    // -- refresh (RefreshAll) --
+    // -- analysis (AnalyzeAll) --
+    // -- duplicate search (FindDupes, BuildCompareLists, CompareSignatures, IsSameSeries,
+    //    CollectMarkedFiles) --
+    // -- catalog list file (LoadFromFile, SaveToFile) --
+    // -- ignore list file (LoadSpamList, SaveSpamList, ClearSpamList) --
+
+    TTWCatalogList Catalogs;
+    TTWCounts Counts;
+
+    TAnalyzeFileEvent OnAnalyzeFile;
+    TAnalyzeFileErrorEvent OnAnalyzeFileError;
+    TStateChangeEvent OnStateChange;
+    TFileCompareEvent OnFileCompare;
+    TDupeFoundEvent OnDupeFound;
+    TDupeProgressEvent OnDupeProgress;
+
+    TTWState State = stIdle;
+    bool Cancelled = false;
+
+    std::vector<TTWFileNode*> CompareListA; // base files, the search's inner loop; not owned
+    std::vector<TTWFileNode*> CompareListB; // checked files, the outer loop; entries may be none
+    std::vector<TTWDupeParent*> DupeGroups; // owned; entries may be none
+
+    bool ScanForImages = false;
+    bool ScanForFiles = false;
+    TBaseCompareOption BCListOption = bcNormal;
+    bool CompareIsParent = true;
+    std::vector<std::int32_t> SpamList; // the ignore list
+    std::int32_t MaxErrors = 20;
+    bool CheckImgRatio = false;
+    double ImgRatioDiff = 0.03;
+    bool CheckSet = false;
+    bool MarkIfCRC = false;
+
+private:
+    qv::RunCounter m_runs;
+};

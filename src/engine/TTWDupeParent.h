@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/TPersistent.h"
+
+#include <vector>
+
+class TTWDupeChild;
+class TTWFileNode;
+
+// One duplicate group, headed by a file of the search's outer list. It owns its members and
+// only points at file entries.
+class TTWDupeParent : public TPersistent {
+public:
+    explicit TTWDupeParent(TTWFileNode* fileNode) : FileNode(fileNode) {}
+    // Frees every member; each is cut from the group first so it leaves Children alone.
+    ~TTWDupeParent() override;
+
+    // Operations of the duplicate search are declared here and implemented in their own files.
+
+    std::vector<TTWDupeChild*> Children; // owned, in the order found
+    TTWFileNode* FileNode = nullptr;
+};

@@ -1,0 +1,58 @@
+#include "engine/TTWFileNode.h"
+
+#include "engine/TTWFolderNode.h"
+#include "engine/TTWRootNode.h"
+
+TTWFileNode::TTWFileNode(TTWFolderNode* folder) : Folder(folder)
+{
+    if (folder)
+        m_handlers = folder->Handlers();
+}
+
+TTWFileNode::~TTWFileNode()
+{
+    Signature.Reset();
+    if (Next)
+        Next->Prev = Prev;
+    if (Prev)
+        Prev->Next = Next;
+    if (Folder) {
+        if (Folder->FirstFile == this)
+            Folder->FirstFile = Next;
+        if (Folder->LastFile == this)
+            Folder->LastFile = Prev;
+    }
+}
+
+TTWRootNode* TTWFileNode::GetRoot() const noexcept
+{
+    return Folder ? Folder->Root : nullptr;
+}
+
+TTWCatalog* TTWFileNode::GetCatalog() const noexcept
+{
+    TTWRootNode* root = GetRoot();
+    return root ? root->Catalog : nullptr;
+}
+
+std::string TTWFileNode::GetFullPath() const
+{
+    if (!Folder)
+        return Name;
+    return Folder->GetFullPath() + Name;
+}
+
+void TTWFileNode::SetOnAnalyzeFile(TAnalyzeFileEvent handler)
+{
+    m_handlers = m_handlers.With(&qv::EventHandlers::OnAnalyzeFile, std::move(handler));
+}
+
+void TTWFileNode::SetOnAnalyzeFileError(TAnalyzeFileErrorEvent handler)
+{
+    m_handlers = m_handlers.With(&qv::EventHandlers::OnAnalyzeFileError, std::move(handler));
+}
+
+void FreeFileNode(TTWFileNode* file) noexcept
+{
+    delete file;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "engine/EventHandlers.h"
+#include "engine/SignatureBlock.h"
+#include "platform/DateTime.h"
+
+#include <cstdint>
+#include <string>
+
+class TTWFolderNode;
+class TTWRootNode;
+class TTWCatalog;
+
+// One file of a folder's file chain. A catalog holds millions of these, so the entry has no
+// virtual functions (nothing derives from it), keeps its signature inline and shares its
+// handlers with the other entries created from the same folder.
+class TTWFileNode {
+public:
+    // Sets Folder and copies the folder's analysis handlers; links nothing.
+    explicit TTWFileNode(TTWFolderNode* folder);
+    // Unlinks the entry from its folder's chain.
+    ~TTWFileNode();
+    TTWFileNode(const TTWFileNode&) = delete;
+    TTWFileNode& operator=(const TTWFileNode&) = delete;
+
+    TTWRootNode* GetRoot() const noexcept;
+    TTWCatalog* GetCatalog() const noexcept;
+    std::string GetFullPath() const;
+    void SetMissing(bool missing) noexcept { Missing = missing; }
+
+    // The handlers copied at creation.
+    const TAnalyzeFileEvent& OnAnalyzeFile() const noexcept { return m_handlers->OnAnalyzeFile; }
+    const TAnalyzeFileErrorEvent& OnAnalyzeFileError() const noexcept { return m_handlers->OnAnalyzeFileError; }
+    void SetOnAnalyzeFile(TAnalyzeFileEvent handler);
+    void SetOnAnalyzeFileError(TAnalyzeFileErrorEvent handler);
+    const qv::EventHandlersRef& Handlers() const noexcept { return m_handlers; }
+
+    // Operations of other concerns are declared here and implemented in their own files.
+    // -- analysis --
+    // -- database file (WriteData / ReadData, not virtual) --
+
+    TTWFolderNode* Folder = nullptr;
+    TTWFileNode* Next = nullptr;
+    TTWFileNode* Prev = nullptr;
+
+private:
+    qv::EventHandlersRef m_handlers;
+
+public:
+    std::string Name;
+    TDateTime Date = 0;         // modification time as the enumeration reports it
+    double Ratio = 0;           // Width / Height; 0 when not computed
+    std::int32_t Size = 0;      // file size in bytes
+    std::int32_t CRC = 0;       // CRC-32 of the content; 0 when not computed
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    qv::SignatureBlock Signature;
+    bool Missing = false;
+    bool Marked = false;        // marked for deletion
+    bool Compared = false;      // put into a compare list by an earlier search
+};
+
+// Destroys one file entry (which unlinks it).
+void FreeFileNode(TTWFileNode* file) noexcept;

@@ -1,0 +1,182 @@
+#include "engine/TTWFolderNode.h"
+
+#include "engine/RunGuard.h"
+#include "engine/TTWFileNode.h"
+#include "engine/TTWRootNode.h"
+#include "platform/AsciiText.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A name gets one trailing backslash unless it is empty or already ends in one.
+void AppendWithBackslash(std::string& path, const std::string& name)
+{
+    path += name;
+    if (!name.empty() && name.back() != '\\')
+        path += '\\';
+}
+
+} // namespace
+
+TTWFolderNode::TTWFolderNode(TTWRootNode* root) : Root(root)
+{
+    if (root)
+        m_handlers = root->Handlers();
+}
+
+TTWFolderNode::~TTWFolderNode()
+{
+    ReleaseChildren();
+    ReleaseFiles();
+    if (Next)
+        Next->Prev = Prev;
+    if (Prev)
+        Prev->Next = Next;
+    if (Parent) {
+        if (Parent->FirstChild == this)
+            Parent->FirstChild = Next;
+        if (Parent->LastChild == this)
+            Parent->LastChild = Prev;
+    } else if (Root && Root->RootFolder == this) {
+        // Only the cataloged folder's own root folder lets go of it; a stray folder of the
+        // same tree must not cut the tree off.
+        Root->RootFolder = nullptr;
+    }
+}
+
+void TTWFolderNode::ReleaseChildren() noexcept
+{
+    // Each destruction unlinks the child and so moves FirstChild on.
+    while (FirstChild)
+        delete FirstChild;
+}
+
+void TTWFolderNode::ReleaseFiles() noexcept
+{
+    while (FirstFile)
+        delete FirstFile;
+}
+
+TTWFolderNode* TTWFolderNode::AddFolder(std::string_view name)
+{
+    if (Missing)
+        return nullptr;
+    auto child = std::make_unique<TTWFolderNode>(Root);
+    child->Name = name;
+    child->Parent = this;
+    if (!FirstChild) {
+        FirstChild = child.get();
+    } else {
+        LastChild->Next = child.get();
+        child->Prev = LastChild;
+    }
+    LastChild = child.get();
+    return child.release();
+}
+
+TTWFileNode* TTWFolderNode::AddFile(std::string_view name)
+{
+    if (Missing)
+        return nullptr;
+    auto file = std::make_unique<TTWFileNode>(this);
+    file->Name = name;
+    if (!FirstFile) {
+        FirstFile = file.get();
+    } else {
+        LastFile->Next = file.get();
+        file->Prev = LastFile;
+    }
+    LastFile = file.get();
+    return file.release();
+}
+
+void TTWFolderNode::Clear()
+{
+    if (qv::RunCounter* runs = Runs())
+        runs->CheckNotRunning("clear a folder");
+    ReleaseChildren();
+    ReleaseFiles();
+    Name.clear();
+}
+
+void TTWFolderNode::ClearFiles()
+{
+    if (qv::RunCounter* runs = Runs())
+        runs->CheckNotRunning("clear the files of a folder");
+    ReleaseFiles();
+}
+
+TTWFolderNode* TTWFolderNode::FindFolder(std::string_view name) const noexcept
+{
+    for (TTWFolderNode* child = FirstChild; child; child = child->Next)
+        if (qv::SameTextAscii(child->Name, name))
+            return child;
+    return nullptr;
+}
+
+TTWFileNode* TTWFolderNode::FindFile(std::string_view name) const noexcept
+{
+    for (TTWFileNode* file = FirstFile; file; file = file->Next)
+        if (qv::SameTextAscii(file->Name, name))
+            return file;
+    return nullptr;
+}
+
+std::string TTWFolderNode::GetFullPath() const
+{
+    std::vector<const TTWFolderNode*> chain;
+    std::size_t length = 0;
+    for (const TTWFolderNode* folder = this; folder; folder = folder->Parent) {
+        chain.push_back(folder);
+        length += folder->Name.size() + 1;
+    }
+    std::string path;
+    path.reserve(length);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        AppendWithBackslash(path, (*it)->Name);
+    return path;
+}
+
+TTWCounts TTWFolderNode::CountItems()
+{
+    TTWCounts counts;
+    for (const TTWFileNode* file = FirstFile; file; file = file->Next) {
+        if (file->Missing)
+            continue;
+        ++counts.Files;
+        if (file->CRC != 0)
+            ++counts.Analyzed;
+    }
+    for (TTWFolderNode* child = FirstChild; child; child = child->Next) {
+        if (!child->Missing)
+            ++counts.Folders;
+        counts += child->CountItems();
+    }
+    Counts = counts;
+    return counts;
+}
+
+void TTWFolderNode::SetOnAnalyzeFile(TAnalyzeFileEvent handler)
+{
+    m_handlers = m_handlers.With(&qv::EventHandlers::OnAnalyzeFile, std::move(handler));
+}
+
+void TTWFolderNode::SetOnAnalyzeFileError(TAnalyzeFileErrorEvent handler)
+{
+    m_handlers = m_handlers.With(&qv::EventHandlers::OnAnalyzeFileError, std::move(handler));
+}
+
+qv::RunCounter* TTWFolderNode::Runs() const noexcept
+{
+    return Root ? &Root->Runs() : nullptr;
+}
+
+void FreeFolderNode(TTWFolderNode* folder)
+{
+    if (!folder)
+        return;
+    folder->Clear();
+    delete folder;
+}

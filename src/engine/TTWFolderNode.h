@@ -1,0 +1,79 @@
+#pragma once
+
+#include "engine/EventHandlers.h"
+#include "engine/TPersistent.h"
+#include "engine/TTWCounts.h"
+
+#include <string>
+#include <string_view>
+
+class TTWFileNode;
+class TTWRootNode;
+namespace qv {
+class RunCounter;
+}
+
+// A folder of a cataloged folder's tree. It owns every node of its child chain and its file
+// chain; both are doubly linked and held by their two ends.
+class TTWFolderNode : public TPersistent {
+public:
+    // Sets Root and copies the cataloged folder's analysis handlers; links nothing.
+    explicit TTWFolderNode(TTWRootNode* root);
+    // Releases the subtree and unlinks the folder.
+    ~TTWFolderNode() override;
+
+    // Appends a child folder or a file of that name; none when this folder is missing.
+    TTWFolderNode* AddFolder(std::string_view name);
+    TTWFileNode* AddFile(std::string_view name);
+
+    // Release child folders and files (Clear also empties Name). Refused during a run
+    // unless the run itself frees (see RunGuard.h).
+    void Clear();
+    void ClearFiles();
+
+    // The first child or file, in chain order, whose name equals the given one with ASCII
+    // letters folded.
+    TTWFolderNode* FindFolder(std::string_view name) const noexcept;
+    TTWFileNode* FindFile(std::string_view name) const noexcept;
+
+    // The folder's path, ending in a backslash unless it is empty.
+    std::string GetFullPath() const;
+    // Counts the subtree (not the folder itself) and stores the result in Counts.
+    TTWCounts CountItems();
+
+    const TAnalyzeFileEvent& OnAnalyzeFile() const noexcept { return m_handlers->OnAnalyzeFile; }
+    const TAnalyzeFileErrorEvent& OnAnalyzeFileError() const noexcept { return m_handlers->OnAnalyzeFileError; }
+    void SetOnAnalyzeFile(TAnalyzeFileEvent handler);
+    void SetOnAnalyzeFileError(TAnalyzeFileErrorEvent handler);
+    const qv::EventHandlersRef& Handlers() const noexcept { return m_handlers; }
+
+    // The run counter that guards this tree; none for a folder outside a cataloged folder.
+    qv::RunCounter* Runs() const noexcept;
+
+    // Operations of other concerns are declared here and implemented in their own files.
+    // -- scanning --
+    // -- analysis --
+    // -- duplicate search --
+    // -- database file --
+
+    TTWRootNode* Root = nullptr;
+    bool Missing = false;
+    std::string Name;
+    TTWFolderNode* Parent = nullptr;
+    TTWFolderNode* Next = nullptr;
+    TTWFolderNode* Prev = nullptr;
+    TTWFolderNode* FirstChild = nullptr; // owned, with the whole chain
+    TTWFolderNode* LastChild = nullptr;
+    TTWFileNode* FirstFile = nullptr; // owned, with the whole chain
+    TTWFileNode* LastFile = nullptr;
+    TTWCounts Counts;
+
+private:
+    void ReleaseChildren() noexcept;
+    void ReleaseFiles() noexcept;
+
+    qv::EventHandlersRef m_handlers;
+};
+
+// Clears one folder, then destroys it (which unlinks it).
+void FreeFolderNode(TTWFolderNode* folder);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/EventHandlers.h"
+#include "engine/RunGuard.h"
+#include "engine/TPersistent.h"
+#include "engine/TTWCounts.h"
+#include "engine/TTWFolderType.h"
+#include "engine/TTWState.h"
+
+#include <cstdint>
+#include <string>
+
+class TTWCatalog;
+class TTWFolderNode;
+
+// One cataloged folder of a database. It owns its root folder with the whole tree.
+class TTWRootNode : public TPersistent {
+public:
+    // Sets Catalog, copies the database's three handlers and creates the root folder with an
+    // empty name; does not add itself to the database.
+    explicit TTWRootNode(TTWCatalog* catalog);
+    ~TTWRootNode() override;
+
+    // Counts the tree, with the root folder itself as one folder, and stores it in Counts.
+    TTWCounts UpdateCounts();
+
+    // Reports a change of state through OnStateChange, then stores it (see RunGuard.h).
+    void SetState(TTWState state);
+
+    const TAnalyzeFileEvent& OnAnalyzeFile() const noexcept { return m_handlers->OnAnalyzeFile; }
+    const TAnalyzeFileErrorEvent& OnAnalyzeFileError() const noexcept { return m_handlers->OnAnalyzeFileError; }
+    const TStateChangeEvent& OnStateChange() const noexcept { return m_handlers->OnStateChange; }
+    void SetOnAnalyzeFile(TAnalyzeFileEvent handler);
+    void SetOnAnalyzeFileError(TAnalyzeFileErrorEvent handler);
+    void SetOnStateChange(TStateChangeEvent handler);
+    const qv::EventHandlersRef& Handlers() const noexcept { return m_handlers; }
+
+    // The run counter of the manager or database above, or this folder's own without one.
+    qv::RunCounter& Runs() noexcept;
+
+    // Operations of other concerns are declared here and implemented in their own files.
+    // -- presence and refresh (SetPath, Refresh) --
+    // -- analysis --
+    // -- duplicate search --
+    // -- database file --
+
+    TTWCatalog* Catalog = nullptr;
+    bool IncludeSubfolders = false;
+    std::int32_t FolderType = 0; // a TTWFolderType value
+    std::int32_t DriveType = 0;
+    std::string VolumeLabel;
+    std::string Drive;
+    std::string Path;
+    TTWFolderNode* RootFolder = nullptr; // owned
+    TTWCounts Counts;
+    TTWState State = stIdle;
+
+private:
+    qv::EventHandlersRef m_handlers;
+    qv::RunCounter m_runs;
+};
