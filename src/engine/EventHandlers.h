@@ -12,15 +12,17 @@ namespace qv {
 // of file entries, so objects share one immutable set by reference instead of each holding
 // copies. A set is never changed once made: binding a handler on an object makes a new set for
 // that object alone, so objects created earlier keep the handlers of their creation.
-struct EventHandlers {
+struct EventHandlers
+{
     TAnalyzeFileEvent OnAnalyzeFile;
     TAnalyzeFileErrorEvent OnAnalyzeFileError;
     TStateChangeEvent OnStateChange;
 };
 
 // A counted reference to a shared EventHandlers set, one pointer wide; none means all unbound.
-class EventHandlersRef {
-public:
+class EventHandlersRef
+{
+  public:
     EventHandlersRef() noexcept = default;
     EventHandlersRef(const EventHandlersRef& other) noexcept : m_block(other.m_block) { Retain(); }
     EventHandlersRef(EventHandlersRef&& other) noexcept : m_block(std::exchange(other.m_block, nullptr)) {}
@@ -47,16 +49,16 @@ public:
     bool SameSet(const EventHandlersRef& other) const noexcept { return m_block == other.m_block; }
 
     // A copy of this set with one handler replaced.
-    template <class Member, class Handler>
-    EventHandlersRef With(Member EventHandlers::*member, Handler handler) const
+    template <class Member, class Handler> EventHandlersRef With(Member EventHandlers::*member, Handler handler) const
     {
         EventHandlers copy = **this;
         copy.*member = std::move(handler);
         return Make(std::move(copy));
     }
 
-private:
-    struct Block {
+  private:
+    struct Block
+    {
         EventHandlers handlers;
         std::atomic<std::size_t> refs;
     };

@@ -25,8 +25,9 @@ namespace qv {
 
 enum class RunKind { Refresh, Analysis, Search };
 
-class RunCounter {
-public:
+class RunCounter
+{
+  public:
     bool Running() const noexcept { return m_runs > 0; }
     bool Searching() const noexcept { return m_searches > 0; }
 
@@ -35,7 +36,7 @@ public:
     // Raises ETWException while a duplicate search is active, unless it is freeing itself.
     void CheckNoSearch(std::string_view action) const;
 
-private:
+  private:
     friend class RunGuard;
     friend class RunFreeScope;
 
@@ -44,26 +45,28 @@ private:
     int m_ownFreeing = 0;
 };
 
-class RunGuard {
-public:
+class RunGuard
+{
+  public:
     RunGuard(RunCounter& counter, RunKind kind) noexcept;
     ~RunGuard();
     RunGuard(const RunGuard&) = delete;
     RunGuard& operator=(const RunGuard&) = delete;
 
-private:
+  private:
     RunCounter& m_counter;
     RunKind m_kind;
 };
 
-class RunFreeScope {
-public:
+class RunFreeScope
+{
+  public:
     explicit RunFreeScope(RunCounter& counter) noexcept : m_counter(counter) { ++m_counter.m_ownFreeing; }
     ~RunFreeScope() { --m_counter.m_ownFreeing; }
     RunFreeScope(const RunFreeScope&) = delete;
     RunFreeScope& operator=(const RunFreeScope&) = delete;
 
-private:
+  private:
     RunCounter& m_counter;
 };
 
@@ -72,9 +75,9 @@ private:
 // run starts, nothing has begun and the failure passes on. Finish() reports stIdle; if that
 // handler fails, the state is still stIdle and the failure passes on. Leaving without Finish()
 // (an error passing) reports stIdle too, ignoring a failing handler so the first error wins.
-template <class TOwner>
-class StateRun {
-public:
+template <class TOwner> class StateRun
+{
+  public:
     StateRun(TOwner& owner, TTWState state) : m_owner(owner) { m_owner.SetState(state); }
     ~StateRun()
     {
@@ -100,7 +103,7 @@ public:
         }
     }
 
-private:
+  private:
     TOwner& m_owner;
     bool m_finished = false;
 };

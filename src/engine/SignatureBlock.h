@@ -9,8 +9,9 @@ namespace qv {
 
 // A file's picture signature: none, or exactly 100 bytes. Kept inside the file entry with a
 // presence flag, since a separate heap block per entry would cost more than the bytes.
-class SignatureBlock {
-public:
+class SignatureBlock
+{
+  public:
     static constexpr std::size_t Size = 100;
 
     bool Assigned() const noexcept { return m_present; }
@@ -47,7 +48,7 @@ public:
         return m_present == other.m_present && (!m_present || m_bytes == other.m_bytes);
     }
 
-private:
+  private:
     std::array<std::uint8_t, Size> m_bytes{};
     bool m_present = false;
 };

@@ -5,8 +5,9 @@
 #include <string>
 
 // Base of the engine's facade. Owner is a plain link: whoever creates a component frees it.
-class TComponent : public TPersistent {
-public:
+class TComponent : public TPersistent
+{
+  public:
     explicit TComponent(TComponent* owner) : Owner(owner) {}
 
     TComponent* Owner = nullptr;

@@ -9,9 +9,9 @@ enum TListNotification { lnAdded, lnExtracted, lnDeleted };
 // A list of item pointers that reports every insertion, extraction and deletion to Notify.
 // Derived lists that act in Notify must call Clear() in their own destructor: the base
 // destructor can no longer reach their override.
-template <class T>
-class TList {
-public:
+template <class T> class TList
+{
+  public:
     TList() = default;
     TList(const TList&) = delete;
     TList& operator=(const TList&) = delete;
@@ -78,10 +78,10 @@ public:
     auto begin() const noexcept { return m_items.begin(); }
     auto end() const noexcept { return m_items.end(); }
 
-protected:
+  protected:
     virtual void Notify(T* /*item*/, TListNotification /*action*/) {}
 
-private:
+  private:
     void CheckIndex(int index) const
     {
         if (index < 0 || index >= Count())

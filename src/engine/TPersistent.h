@@ -3,5 +3,6 @@
 #include "engine/TObject.h"
 
 // Base of the engine's stored objects; it adds nothing of its own.
-class TPersistent : public TObject {
+class TPersistent : public TObject
+{
 };

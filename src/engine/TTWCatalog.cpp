@@ -8,8 +8,8 @@
 TTWCatalog::TTWCatalog(TTWCatalogManager* manager) : Manager(manager)
 {
     if (manager)
-        m_handlers = qv::EventHandlersRef::Make(
-            {manager->OnAnalyzeFile, manager->OnAnalyzeFileError, manager->OnStateChange});
+        m_handlers =
+            qv::EventHandlersRef::Make({manager->OnAnalyzeFile, manager->OnAnalyzeFileError, manager->OnStateChange});
 }
 
 TTWCatalog::~TTWCatalog() = default;

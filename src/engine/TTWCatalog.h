@@ -13,8 +13,9 @@ class TTWCatalogManager;
 class TTWRootNode;
 
 // One database: a name, its file and the cataloged folders it owns.
-class TTWCatalog : public TPersistent {
-public:
+class TTWCatalog : public TPersistent
+{
+  public:
     // Sets Manager and copies the manager's three handlers.
     explicit TTWCatalog(TTWCatalogManager* manager);
     ~TTWCatalog() override;
@@ -58,7 +59,7 @@ public:
     TTWState State = stIdle;
     TTWCatalogManager* Manager = nullptr;
 
-private:
+  private:
     qv::EventHandlersRef m_handlers;
     qv::RunCounter m_runs;
 };

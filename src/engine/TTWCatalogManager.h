@@ -19,8 +19,9 @@ class TTWFileNode;
 
 // The engine's facade: owns the open databases, the result groups of the last duplicate
 // search and the ignore list; keeps the state, the cancel request and the search settings.
-class TTWCatalogManager : public TComponent {
-public:
+class TTWCatalogManager : public TComponent
+{
+  public:
     explicit TTWCatalogManager(TComponent* owner = nullptr);
     ~TTWCatalogManager() override;
 
@@ -89,6 +90,6 @@ public:
     bool CheckSet = false;
     bool MarkIfCRC = false;
 
-private:
+  private:
     qv::RunCounter m_runs;
 };

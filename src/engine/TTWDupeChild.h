@@ -8,8 +8,9 @@ class TTWDupeParent;
 class TTWFileNode;
 
 // One member of a duplicate group; it only points at its file entry.
-class TTWDupeChild : public TPersistent {
-public:
+class TTWDupeChild : public TPersistent
+{
+  public:
     TTWDupeChild(TTWDupeParent* parent, TTWFileNode* fileNode) : Parent(parent), FileNode(fileNode) {}
     // Takes the member out of its group's Children while it still has a group.
     ~TTWDupeChild() override;

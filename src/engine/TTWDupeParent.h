@@ -9,8 +9,9 @@ class TTWFileNode;
 
 // One duplicate group, headed by a file of the search's outer list. It owns its members and
 // only points at file entries.
-class TTWDupeParent : public TPersistent {
-public:
+class TTWDupeParent : public TPersistent
+{
+  public:
     explicit TTWDupeParent(TTWFileNode* fileNode) : FileNode(fileNode) {}
     // Frees every member; each is cut from the group first so it leaves Children alone.
     ~TTWDupeParent() override;

@@ -14,8 +14,9 @@ class TTWCatalog;
 // One file of a folder's file chain. A catalog holds millions of these, so the entry has no
 // virtual functions (nothing derives from it), keeps its signature inline and shares its
 // handlers with the other entries created from the same folder.
-class TTWFileNode {
-public:
+class TTWFileNode
+{
+  public:
     // Sets Folder and copies the folder's analysis handlers; links nothing.
     explicit TTWFileNode(TTWFolderNode* folder);
     // Unlinks the entry from its folder's chain.
@@ -43,21 +44,21 @@ public:
     TTWFileNode* Next = nullptr;
     TTWFileNode* Prev = nullptr;
 
-private:
+  private:
     qv::EventHandlersRef m_handlers;
 
-public:
+  public:
     std::string Name;
-    TDateTime Date = 0;         // modification time as the enumeration reports it
-    double Ratio = 0;           // Width / Height; 0 when not computed
-    std::int32_t Size = 0;      // file size in bytes
-    std::int32_t CRC = 0;       // CRC-32 of the content; 0 when not computed
+    TDateTime Date = 0;    // modification time as the enumeration reports it
+    double Ratio = 0;      // Width / Height; 0 when not computed
+    std::int32_t Size = 0; // file size in bytes
+    std::int32_t CRC = 0;  // CRC-32 of the content; 0 when not computed
     std::int32_t Width = 0;
     std::int32_t Height = 0;
     qv::SignatureBlock Signature;
     bool Missing = false;
-    bool Marked = false;        // marked for deletion
-    bool Compared = false;      // put into a compare list by an earlier search
+    bool Marked = false;   // marked for deletion
+    bool Compared = false; // put into a compare list by an earlier search
 };
 
 // Destroys one file entry (which unlinks it).

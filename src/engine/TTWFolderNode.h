@@ -15,8 +15,9 @@ class RunCounter;
 
 // A folder of a cataloged folder's tree. It owns every node of its child chain and its file
 // chain; both are doubly linked and held by their two ends.
-class TTWFolderNode : public TPersistent {
-public:
+class TTWFolderNode : public TPersistent
+{
+  public:
     // Sets Root and copies the cataloged folder's analysis handlers; links nothing.
     explicit TTWFolderNode(TTWRootNode* root);
     // Releases the subtree and unlinks the folder.
@@ -68,7 +69,7 @@ public:
     TTWFileNode* LastFile = nullptr;
     TTWCounts Counts;
 
-private:
+  private:
     void ReleaseChildren() noexcept;
     void ReleaseFiles() noexcept;
 

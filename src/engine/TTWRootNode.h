@@ -14,8 +14,9 @@ class TTWCatalog;
 class TTWFolderNode;
 
 // One cataloged folder of a database. It owns its root folder with the whole tree.
-class TTWRootNode : public TPersistent {
-public:
+class TTWRootNode : public TPersistent
+{
+  public:
     // Sets Catalog, copies the database's three handlers and creates the root folder with an
     // empty name; does not add itself to the database.
     explicit TTWRootNode(TTWCatalog* catalog);
@@ -55,7 +56,7 @@ public:
     TTWCounts Counts;
     TTWState State = stIdle;
 
-private:
+  private:
     qv::EventHandlersRef m_handlers;
     qv::RunCounter m_runs;
 };

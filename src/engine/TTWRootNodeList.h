@@ -5,13 +5,14 @@
 class TTWRootNode;
 
 // Owns its cataloged folders: an entry deleted from the list is freed.
-class TTWRootNodeList : public TList<TTWRootNode> {
-public:
+class TTWRootNodeList : public TList<TTWRootNode>
+{
+  public:
     TTWRootNodeList() = default;
     ~TTWRootNodeList() override;
 
     TTWRootNode* GetItem(int index) const { return Get(index); }
 
-protected:
+  protected:
     void Notify(TTWRootNode* item, TListNotification action) override;
 };

@@ -131,7 +131,8 @@ TEST(EngineTree, MissingFolderAcceptsNothing)
 
 TEST(EngineTree, FullPaths)
 {
-    struct Case {
+    struct Case
+    {
         const char* rootName;
         const char* folderPath;
         const char* filePath;
@@ -180,12 +181,12 @@ TEST(EngineTree, FindFoldsAsciiLettersOnlyAndTakesTheFirstMatch)
     TTWRootNode root(nullptr);
     TTWFolderNode& folder = *root.RootFolder;
     TTWFileNode* photo = folder.AddFile("photo.jpg");
-    TTWFileNode* accented = folder.AddFile("\xC3\xA9t\xC3\xA9.jpg");  // été.jpg
+    TTWFileNode* accented = folder.AddFile("\xC3\xA9t\xC3\xA9.jpg"); // été.jpg
     TTWFileNode* wide = folder.AddFile("\xEF\xBD\x81.jpg");          // full-width a
     EXPECT_EQ(folder.FindFile("PHOTO.JPG"), photo);
     EXPECT_EQ(folder.FindFile("\xC3\xA9T\xC3\xA9.JPG"), accented);
-    EXPECT_EQ(folder.FindFile("\xC3\x89T\xC3\x89.JPG"), nullptr);   // ÉTÉ: not folded
-    EXPECT_EQ(folder.FindFile("\xEF\xBC\xA1.jpg"), nullptr);        // full-width A
+    EXPECT_EQ(folder.FindFile("\xC3\x89T\xC3\x89.JPG"), nullptr); // ÉTÉ: not folded
+    EXPECT_EQ(folder.FindFile("\xEF\xBC\xA1.jpg"), nullptr);      // full-width A
     EXPECT_EQ(folder.FindFile("\xEF\xBD\x81.JPG"), wide);
     EXPECT_EQ(folder.FindFile("photo.jp"), nullptr);
 
