@@ -47,8 +47,8 @@ class TTWCatalogManager : public TComponent
 
     // Empties both compare lists; frees nothing.
     void ClearCompareLists() noexcept;
-    // Frees every group with its members and empties DupeGroups. Refused during a search
-    // unless the search itself frees.
+    // Frees every group with its members and empties DupeGroups. Refused during a search; the
+    // search calls it before entering its RunGuard, or inside a RunFreeScope.
     void ClearDupeGroups();
 
     // The counter that runs of this manager and of its databases and folders enter.
