@@ -11,7 +11,6 @@ TTWFileNode::TTWFileNode(TTWFolderNode* folder) : Folder(folder)
 
 TTWFileNode::~TTWFileNode()
 {
-    Signature.Reset();
     if (Next)
         Next->Prev = Prev;
     if (Prev)

@@ -14,7 +14,7 @@ class TTWCatalog;
 // One file of a folder's file chain. A catalog holds millions of these, so the entry has no
 // virtual functions (nothing derives from it), keeps its signature inline and shares its
 // handlers with the other entries created from the same folder.
-class TTWFileNode
+class TTWFileNode final
 {
   public:
     // Sets Folder and copies the folder's analysis handlers; links nothing.
