@@ -1,0 +1,93 @@
+#include "platform/DirectoryList.h"
+
+#include "platform/AsciiText.h"
+#include "platform/HostPath.h"
+
+#include <algorithm>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qv {
+
+namespace {
+
+bool WindowsCanHold(std::string_view name)
+{
+    return std::none_of(name.begin(), name.end(),
+                        [](char c) { return c == '\\' || (static_cast<unsigned char>(c) < 0x20); });
+}
+
+DirEntry EntryFromStat(std::string name, const struct stat& st)
+{
+    DirEntry e;
+    e.id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    e.date = FileDateFromUnix(static_cast<std::int64_t>(st.st_mtim.tv_sec));
+    if (S_ISDIR(st.st_mode)) {
+        e.attributes = faDirectory;
+    } else {
+        e.attributes = faArchive;
+        e.size = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_size)));
+    }
+    if ((st.st_mode & S_IWUSR) == 0)
+        e.attributes |= faReadOnly;
+    if (!name.empty() && name[0] == '.' && name != "." && name != "..")
+        e.attributes |= faHidden;
+    e.name = std::move(name);
+    return e;
+}
+
+} // namespace
+
+TDateTime FileDateFromUnix(std::int64_t seconds) noexcept
+{
+    const auto t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    if (!localtime_r(&t, &tm))
+        return 0;
+    // The 2-second resolution of the packed date and time; a leap second stays in its minute.
+    const int second = std::min(tm.tm_sec, 59) & ~1;
+    return EncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, second);
+}
+
+std::optional<std::vector<DirEntry>> ListDirectory(std::string_view drivePath)
+{
+    const auto host = ToHostPath(drivePath);
+    if (!host)
+        return std::nullopt;
+    const int fd = open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return std::nullopt;
+    }
+    std::vector<DirEntry> entries;
+    std::vector<DirEntry> dots;
+    const bool root = IsDriveRoot(drivePath);
+    while (const dirent* d = readdir(dir)) {
+        const std::string_view name = d->d_name;
+        const bool dot = name == "." || name == "..";
+        if ((dot && root) || !WindowsCanHold(name))
+            continue;
+        struct stat st
+        {
+        };
+        if (fstatat(dirfd(dir), d->d_name, &st, 0) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+            continue;
+        (dot ? dots : entries).push_back(EntryFromStat(std::string(name), st));
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
+        const int c = CompareTextAscii(a.name, b.name);
+        return c != 0 ? c < 0 : a.name < b.name;
+    });
+    std::sort(dots.begin(), dots.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    entries.insert(entries.begin(), dots.begin(), dots.end());
+    return entries;
+}
+
+} // namespace qv

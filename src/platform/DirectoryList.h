@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/DateTime.h"
+#include "platform/FileSystem.h"
+
+// Directory enumeration for the folder scan.
+namespace qv {
+
+// File attribute bits, as Windows reports them.
+enum : std::uint32_t {
+    faReadOnly = 0x01, // the owner may not write
+    faHidden = 0x02,   // the name starts with a full stop
+    faSysFile = 0x04,  // never set
+    faVolumeID = 0x08, // never set
+    faDirectory = 0x10,
+    faArchive = 0x20, // set on every regular file
+};
+
+struct DirEntry
+{
+    std::string name; // without path
+    std::uint32_t attributes = 0;
+    std::int32_t size = 0; // low 32 bits of the size, as a signed value; 0 for directories
+    TDateTime date = 0;    // modification time in local time, seconds rounded down to even
+    FileId id;             // of the file or directory itself (links followed)
+};
+
+// The entries of the directory a drive path names, or nullopt when it cannot be opened.
+// - Regular files and directories only (links followed; broken links, FIFOs, sockets and
+//   devices are passed over), and no name that Windows could not hold (a backslash or a
+//   control character in it).
+// - Stable order: names compared with ASCII case folding, then byte for byte.
+// - Like Windows, a folder that is not a drive's root lists "." and ".." first; a drive's root
+//   lists neither, so an empty root yields no entry at all.
+// A caller that descends into directories must itself pass over a directory whose id is already
+// on its descent path (a link loop).
+std::optional<std::vector<DirEntry>> ListDirectory(std::string_view drivePath);
+
+// The date of a directory entry for a host modification time.
+TDateTime FileDateFromUnix(std::int64_t seconds) noexcept;
+
+} // namespace qv

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The host's mounts presented as Windows drive letters. C: is the host root "/"; further disks
+// (removable, optical, network, RAM disks under /media, /run/media or /mnt, other block devices)
+// get letters from D: on, remembered per mount point in a small letters file so that a medium
+// comes back under its old letter. Tests install a fake table of their own folders instead.
+namespace qv {
+
+// Windows drive-type codes.
+enum : int {
+    DRIVE_UNKNOWN = 0,
+    DRIVE_NO_ROOT_DIR = 1,
+    DRIVE_REMOVABLE = 2,
+    DRIVE_FIXED = 3,
+    DRIVE_REMOTE = 4,
+    DRIVE_CDROM = 5,
+    DRIVE_RAMDISK = 6,
+};
+
+// One lettered drive.
+struct DriveEntry
+{
+    char letter = 'C';      // 'A'..'Z', upper case
+    std::string hostRoot;   // the host folder that is the drive's root ("/" or without trailing slash)
+    int type = DRIVE_FIXED; // DRIVE_* code
+    bool present = true;    // false: the letter is known but holds no readable volume
+    std::string label;      // volume label, empty when the volume has none
+    std::string fileSystem; // file-system name
+    std::uint32_t serial = 0;
+    std::string uncShare; // "\\server\share" that this (network) drive serves, or empty
+};
+
+class DriveTable
+{
+  public:
+    DriveTable() = default;
+    explicit DriveTable(std::vector<DriveEntry> drives);
+
+    // Drives in letter order.
+    const std::vector<DriveEntry>& Drives() const { return m_drives; }
+
+    // The drive of a letter (either case), or nullptr.
+    const DriveEntry* FindLetter(char letter) const;
+
+    // The present drive serving "\\server\share" (compared with ASCII folding), or nullptr.
+    const DriveEntry* FindUncShare(std::string_view serverAndShare) const;
+
+    // The present drive whose host root is the longest prefix of an absolute, normalised host
+    // path (always found while C: is in the table).
+    const DriveEntry* FindHostPath(std::string_view hostPath) const;
+
+  private:
+    std::vector<DriveEntry> m_drives;
+};
+
+// The table in force: the fake one while installed, else the host's, rebuilt whenever the
+// host's mounts change.
+std::shared_ptr<const DriveTable> CurrentDriveTable();
+
+// Replaces the host's table by the given drives until RemoveFakeDriveTable. Each present drive
+// needs an existing host folder as its root.
+void InstallFakeDriveTable(std::vector<DriveEntry> drives);
+void RemoveFakeDriveTable();
+
+// Installs a fake table for the lifetime of the object.
+class FakeDriveTableScope
+{
+  public:
+    explicit FakeDriveTableScope(std::vector<DriveEntry> drives) { InstallFakeDriveTable(std::move(drives)); }
+    ~FakeDriveTableScope() { RemoveFakeDriveTable(); }
+    FakeDriveTableScope(const FakeDriveTableScope&) = delete;
+    FakeDriveTableScope& operator=(const FakeDriveTableScope&) = delete;
+};
+
+// The letters file: by default "drives.lst" in the running program's folder. Tests point it
+// elsewhere; an empty path keeps letters in memory only.
+std::string DriveLettersFile();
+void SetDriveLettersFile(const std::string& hostPath);
+
+// Builds the host's table from the text of /proc/self/mountinfo, reading and updating the given
+// letters file (empty: none). Exposed so that tests can feed mount tables of their own.
+DriveTable DriveTableFromMountInfo(std::string_view mountInfo, const std::string& lettersFile);
+
+} // namespace qv

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// Tests on drive paths (see HostPath.h). Symbolic links are followed.
+namespace qv {
+
+// A regular file that can be stat'ed; no date limits. Directories, FIFOs, sockets and devices
+// are never files.
+bool FileExists(std::string_view drivePath);
+
+// A directory whose attributes can be read.
+bool DirectoryExists(std::string_view drivePath);
+
+// Identity of a file or directory on the host, to recognise a folder met again through a link.
+struct FileId
+{
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+// The identity of the directory a drive path names; false when it is no readable directory.
+bool DirectoryIdentity(std::string_view drivePath, FileId& id);
+
+} // namespace qv

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Conversion between the engine's drive paths ("C:\Photos\a.jpg", "\\server\share\a.jpg") and
+// host paths, through the drive table in force.
+namespace qv {
+
+// The host path of a drive path. The drive must be present (a letter with a medium, or a UNC
+// share served by a network drive). Backslashes and slashes both separate; "." and ".." are
+// applied as text and never climb above the drive's root. Each component is matched on disk:
+// the exact name first, else the first name in the folder (in listing order) equal to it with
+// ASCII case folding; from the first component that matches nothing on, the rest is taken as
+// written. Empty when the drive is absent or unknown, or the path holds a NUL byte.
+std::optional<std::string> ToHostPath(std::string_view drivePath);
+
+// True when a drive path names its drive's root: "C:\", "C:", "\\server\share\", "C:\a\.." are roots.
+bool IsDriveRoot(std::string_view drivePath);
+
+// The drive path of an absolute host path: the present drive with the longest root that
+// contains it ("/media/stick/a" -> "D:\a", "/home/u" -> "C:\home\u"). The path is normalised as
+// text ("//", ".", ".."). Empty for a relative path or one with a backslash in a name.
+std::optional<std::string> ToDrivePath(std::string_view hostPath);
+
+} // namespace qv

@@ -1,0 +1,315 @@
+// Builds the host's drive table from the kernel's mount table and the letters file.
+#include "platform/AsciiText.h"
+#include "platform/DriveTable.h"
+#include "platform/VolumeProbe.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+namespace qv {
+
+namespace {
+
+struct MountRecord
+{
+    unsigned major = 0;
+    unsigned minor = 0;
+    std::string root;
+    std::string mountPoint;
+    std::string fsType;
+    std::string source;
+};
+
+// mountinfo and the letters file write space, tab, newline and backslash as \ooo.
+std::string DecodeOctal(std::string_view s)
+{
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '3' && s[i + 2] >= '0' &&
+            s[i + 2] <= '7' && s[i + 3] >= '0' && s[i + 3] <= '7') {
+            out += static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+std::string EncodeOctal(std::string_view s)
+{
+    std::string out;
+    for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || c == '\\' || u == 0x7F) {
+            char buf[5];
+            std::snprintf(buf, sizeof buf, "\\%03o", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> SplitFields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    std::string f;
+    while (in >> f)
+        fields.push_back(f);
+    return fields;
+}
+
+std::vector<MountRecord> ParseMountInfo(std::string_view text)
+{
+    std::vector<MountRecord> mounts;
+    std::istringstream in{std::string(text)};
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto f = SplitFields(line);
+        // id parent major:minor root mount-point options [optional...] - type source super-options
+        const auto dash = std::find(f.begin(), f.end(), "-");
+        if (f.size() < 6 || dash == f.end() || f.end() - dash < 3 || dash - f.begin() < 6)
+            continue;
+        MountRecord m;
+        if (std::sscanf(f[2].c_str(), "%u:%u", &m.major, &m.minor) != 2)
+            continue;
+        m.root = DecodeOctal(f[3]);
+        m.mountPoint = DecodeOctal(f[4]);
+        m.fsType = DecodeOctal(dash[1]);
+        m.source = DecodeOctal(dash[2]);
+        // A later mount on the same point hides the earlier one.
+        std::erase_if(mounts, [&](const MountRecord& o) { return o.mountPoint == m.mountPoint; });
+        mounts.push_back(std::move(m));
+    }
+    return mounts;
+}
+
+bool StartsWithFolder(std::string_view path, std::string_view folder)
+{
+    return path == folder ||
+           (path.size() > folder.size() && path.substr(0, folder.size()) == folder && path[folder.size()] == '/');
+}
+
+bool UnderAny(std::string_view path, std::initializer_list<std::string_view> folders)
+{
+    return std::any_of(folders.begin(), folders.end(), [&](std::string_view f) { return StartsWithFolder(path, f); });
+}
+
+bool IsNetworkFs(const std::string& type)
+{
+    static const std::set<std::string> types = {
+        "nfs",         "nfs4",        "cifs",      "smb3",           "smbfs",      "ncpfs", "9p",
+        "afs",         "ceph",        "glusterfs", "fuse.glusterfs", "fuse.sshfs", "sshfs", "davfs",
+        "fuse.davfs2", "fuse.rclone", "fuse.s3fs", "lustre",         "gfs2",       "ocfs2",
+    };
+    return types.count(type) != 0;
+}
+
+bool IsPseudoFs(const std::string& type)
+{
+    static const std::set<std::string> types = {
+        "proc",      "sysfs",     "cgroup",       "cgroup2",  "devpts",     "devtmpfs", "mqueue",
+        "debugfs",   "tracefs",   "securityfs",   "pstore",   "bpf",        "configfs", "fusectl",
+        "hugetlbfs", "autofs",    "binfmt_misc",  "efivarfs", "rpc_pipefs", "nsfs",     "overlay",
+        "squashfs",  "selinuxfs", "ramfs-pseudo", "nfsd",     "usbfs",      "aufs",     "shiftfs",
+    };
+    return types.count(type) != 0;
+}
+
+// The drive type a mount gets, or DRIVE_UNKNOWN when it gets no letter.
+int LetteredType(const MountRecord& m)
+{
+    if (m.mountPoint == "/" || IsPseudoFs(m.fsType))
+        return DRIVE_UNKNOWN;
+    const bool mediaFolder = UnderAny(m.mountPoint, {"/media", "/run/media", "/mnt"});
+    if (!mediaFolder &&
+        UnderAny(m.mountPoint, {"/proc", "/sys", "/dev", "/run", "/boot", "/efi", "/snap", "/var/lib", "/var/snap"}))
+        return DRIVE_UNKNOWN;
+    if (IsNetworkFs(m.fsType))
+        return DRIVE_REMOTE;
+    // A bind mount of a sub-folder is no disk of its own.
+    if (m.root != "/")
+        return DRIVE_UNKNOWN;
+    if (m.fsType == "iso9660" || m.fsType == "udf")
+        return DRIVE_CDROM;
+    if (m.fsType == "tmpfs" || m.fsType == "ramfs")
+        return mediaFolder ? DRIVE_RAMDISK : DRIVE_UNKNOWN;
+    if (m.source.rfind("/dev/", 0) != 0)
+        return DRIVE_UNKNOWN;
+    if (IsOpticalBlockDevice(m.major, m.minor))
+        return DRIVE_CDROM;
+    return IsRemovableBlockDevice(m.major, m.minor) ? DRIVE_REMOVABLE : DRIVE_FIXED;
+}
+
+// "\\server\share" for a network mount's source, or empty.
+std::string UncShareOf(const MountRecord& m)
+{
+    std::string server;
+    std::string share;
+    if (m.source.rfind("//", 0) == 0) { // CIFS: //server/share[/sub]
+        const std::size_t slash = m.source.find('/', 2);
+        if (slash == std::string::npos)
+            return {};
+        server = m.source.substr(2, slash - 2);
+        share = m.source.substr(slash + 1);
+    } else { // NFS, sshfs: [user@]server:/share[/sub]
+        const std::size_t colon = m.source.find(":/");
+        if (colon == std::string::npos || colon == 0)
+            return {};
+        server = m.source.substr(0, colon);
+        server = server.substr(server.find('@') == std::string::npos ? 0 : server.find('@') + 1);
+        share = m.source.substr(colon + 2);
+    }
+    while (!share.empty() && share.back() == '/')
+        share.pop_back();
+    if (server.empty() || share.empty())
+        return {};
+    std::replace(share.begin(), share.end(), '/', '\\');
+    return "\\\\" + server + "\\" + share;
+}
+
+void FillVolume(DriveEntry& d, const MountRecord& m)
+{
+    d.fileSystem = m.fsType;
+    if (m.source.rfind("/dev/", 0) == 0) {
+        const VolumeFacts facts = ProbeBlockDevice(m.source);
+        d.label = facts.label;
+        d.serial = SerialFromUuid(facts.uuid);
+    }
+    if (d.serial == 0)
+        d.serial = SerialFromText(m.source + "\n" + m.mountPoint);
+    if (d.type == DRIVE_REMOTE)
+        d.uncShare = UncShareOf(m);
+}
+
+struct RememberedLetter
+{
+    char letter;
+    int type;
+    std::string mountPoint;
+};
+
+std::vector<RememberedLetter> ReadLettersFile(const std::string& path)
+{
+    std::vector<RememberedLetter> out;
+    if (path.empty())
+        return out;
+    std::ifstream in(path);
+    std::string line;
+    std::set<char> seenLetters;
+    std::set<std::string> seenPoints;
+    for (int lines = 0; lines < 1000 && std::getline(in, line); ++lines) {
+        const auto f = SplitFields(line);
+        if (f.size() != 3 || f[0].size() != 1 || f[1].size() != 1)
+            continue;
+        const char letter = AsciiUpper(f[0][0]);
+        const int type = f[1][0] - '0';
+        const std::string point = DecodeOctal(f[2]);
+        if (letter < 'D' || letter > 'Z' || type < DRIVE_REMOVABLE || type > DRIVE_RAMDISK || point.empty() ||
+            point[0] != '/' || seenLetters.count(letter) || seenPoints.count(point))
+            continue;
+        seenLetters.insert(letter);
+        seenPoints.insert(point);
+        out.push_back({letter, type, point});
+    }
+    return out;
+}
+
+// Written beside and renamed over the old file, so a crash never leaves half a file.
+void WriteLettersFile(const std::string& path, const std::vector<RememberedLetter>& letters)
+{
+    if (path.empty())
+        return;
+    const std::string temp = path + "." + std::to_string(getpid()) + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        for (const auto& l : letters)
+            out << l.letter << '\t' << l.type << '\t' << EncodeOctal(l.mountPoint) << '\n';
+        out.flush();
+        if (!out) {
+            std::remove(temp.c_str());
+            return;
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0)
+        std::remove(temp.c_str());
+}
+
+} // namespace
+
+DriveTable DriveTableFromMountInfo(std::string_view mountInfo, const std::string& lettersPath)
+{
+    const std::vector<MountRecord> mounts = ParseMountInfo(mountInfo);
+    std::vector<RememberedLetter> letters = ReadLettersFile(lettersPath);
+    bool changed = false;
+
+    std::vector<DriveEntry> drives;
+    DriveEntry c;
+    c.letter = 'C';
+    c.hostRoot = "/";
+    c.type = DRIVE_FIXED;
+    const auto root =
+        std::find_if(mounts.begin(), mounts.end(), [](const MountRecord& m) { return m.mountPoint == "/"; });
+    if (root != mounts.end())
+        FillVolume(c, *root);
+    drives.push_back(c);
+
+    std::array<bool, 26> taken{};
+    taken[0] = taken[1] = taken[2] = true;
+    for (const auto& l : letters)
+        taken[static_cast<std::size_t>(l.letter - 'A')] = true;
+
+    std::map<std::string, const MountRecord*> lettered;
+    for (const MountRecord& m : mounts) {
+        const int type = LetteredType(m);
+        if (type == DRIVE_UNKNOWN)
+            continue;
+        lettered[m.mountPoint] = &m;
+        const bool known = std::any_of(letters.begin(), letters.end(),
+                                       [&](const RememberedLetter& l) { return l.mountPoint == m.mountPoint; });
+        if (known)
+            continue;
+        const auto free = std::find(taken.begin() + 3, taken.end(), false);
+        if (free == taken.end())
+            continue; // out of letters: reachable through C: only
+        *free = true;
+        letters.push_back({static_cast<char>('A' + (free - taken.begin())), type, m.mountPoint});
+        changed = true;
+    }
+
+    for (RememberedLetter& l : letters) {
+        DriveEntry d;
+        d.letter = l.letter;
+        d.hostRoot = l.mountPoint;
+        const auto it = lettered.find(l.mountPoint);
+        if (it == lettered.end()) {
+            d.type = l.type;
+            d.present = false;
+        } else {
+            d.type = LetteredType(*it->second);
+            if (d.type != l.type) {
+                l.type = d.type;
+                changed = true;
+            }
+            FillVolume(d, *it->second);
+        }
+        drives.push_back(std::move(d));
+    }
+    if (changed) {
+        std::sort(letters.begin(), letters.end(),
+                  [](const RememberedLetter& a, const RememberedLetter& b) { return a.letter < b.letter; });
+        WriteLettersFile(lettersPath, letters);
+    }
+    return DriveTable(std::move(drives));
+}
+
+} // namespace qv

@@ -1,0 +1,169 @@
+#include "platform/DriveTable.h"
+#include "platform/Drives.h"
+
+#include "util/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace qv;
+
+namespace {
+
+// A mount table as a desktop with a stick, a DVD, two network shares and a RAM disk shows it,
+// among the pseudo file systems that never get a letter.
+const char* const kDesktopMounts = "22 1 0:21 / /proc rw - proc proc rw\n"
+                                   "23 1 0:22 / /sys rw - sysfs sysfs rw\n"
+                                   "24 1 0:6 / /dev rw - devtmpfs udev rw\n"
+                                   "25 1 0:5 / /run rw - tmpfs tmpfs rw\n"
+                                   "28 1 0:30 / / rw shared:1 - ext4 /dev/nvme9n9p9 rw\n"
+                                   "29 28 0:31 / /boot/efi rw - vfat /dev/nvme9n9p8 rw\n"
+                                   "30 28 0:32 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
+                                   "31 28 0:33 / /media/u/KINGSTON rw shared:5 - vfat /dev/sdz1 rw\n"
+                                   "32 28 0:34 / /media/u/DVD\\040Vol rw - iso9660 /dev/sr9 ro\n"
+                                   "33 28 0:35 / /mnt/nas rw - cifs //nas/Photos rw\n"
+                                   "34 28 0:36 / /mnt/nfs rw - nfs4 fileserver:/archive rw\n"
+                                   "35 28 0:37 / /mnt/ram rw - tmpfs tmpfs rw\n"
+                                   "36 28 0:38 / /var/lib/docker/overlay2/x/merged rw - overlay overlay rw\n"
+                                   "37 28 0:30 /home/u/shared /srv/bind rw - ext4 /dev/nvme9n9p9 rw\n"
+                                   "38 28 0:39 / /tmp rw - tmpfs tmpfs rw\n"
+                                   "39 28 0:40 / /home/u/.cache/doc rw - fuse.portal portal rw\n";
+
+std::string ReadFile(const std::filesystem::path& p)
+{
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+TEST(DriveTable, MountsGetLettersByKind)
+{
+    qvtest::TempDir dir;
+    const std::string letters = (dir.path() / "drives.lst").string();
+    const DriveTable table = DriveTableFromMountInfo(kDesktopMounts, letters);
+
+    const struct
+    {
+        char letter;
+        const char* root;
+        int type;
+        const char* unc;
+    } expected[] = {
+        {'C', "/", DRIVE_FIXED, ""},
+        {'D', "/media/u/KINGSTON", DRIVE_FIXED, ""}, // no such device here, so no removable flag
+        {'E', "/media/u/DVD Vol", DRIVE_CDROM, ""},
+        {'F', "/mnt/nas", DRIVE_REMOTE, "\\\\nas\\Photos"},
+        {'G', "/mnt/nfs", DRIVE_REMOTE, "\\\\fileserver\\archive"},
+        {'H', "/mnt/ram", DRIVE_RAMDISK, ""},
+    };
+    ASSERT_EQ(table.Drives().size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const DriveEntry& d = table.Drives()[i];
+        EXPECT_EQ(d.letter, expected[i].letter);
+        EXPECT_EQ(d.hostRoot, expected[i].root);
+        EXPECT_EQ(d.type, expected[i].type) << d.hostRoot;
+        EXPECT_EQ(d.uncShare, expected[i].unc);
+        EXPECT_TRUE(d.present);
+    }
+    EXPECT_EQ(table.FindUncShare("\\\\NAS\\photos"), table.FindLetter('f'));
+    EXPECT_EQ(table.FindHostPath("/media/u/KINGSTON/DCIM"), table.FindLetter('D'));
+    EXPECT_EQ(table.FindHostPath("/media/u/KINGSTONE"), table.FindLetter('C'));
+    EXPECT_NE(ReadFile(letters).find("E\t5\t/media/u/DVD\\040Vol\n"), std::string::npos);
+}
+
+TEST(DriveTable, LettersStayWithTheirMountPoints)
+{
+    qvtest::TempDir dir;
+    const std::string letters = (dir.path() / "drives.lst").string();
+    const std::string root = "28 1 0:30 / / rw - ext4 /dev/nvme9n9p9 rw\n";
+    const std::string stickA = "31 28 0:33 / /media/u/A rw - vfat /dev/sdz1 rw\n";
+    const std::string stickB = "32 28 0:34 / /media/u/B rw - vfat /dev/sdz2 rw\n";
+    const std::string cdrom = "33 28 0:35 / /media/cdrom rw - udf /dev/sr9 rw\n";
+
+    DriveTableFromMountInfo(root + stickA + cdrom, letters);
+    // A is gone: its letter stays, without a medium, and B takes the next free one.
+    const DriveTable later = DriveTableFromMountInfo(root + cdrom + stickB, letters);
+    ASSERT_NE(later.FindLetter('D'), nullptr);
+    EXPECT_EQ(later.FindLetter('D')->hostRoot, "/media/u/A");
+    EXPECT_FALSE(later.FindLetter('D')->present);
+    EXPECT_EQ(later.FindLetter('D')->type, DRIVE_FIXED);
+    EXPECT_EQ(later.FindLetter('E')->hostRoot, "/media/cdrom");
+    EXPECT_EQ(later.FindLetter('E')->type, DRIVE_CDROM);
+    EXPECT_EQ(later.FindLetter('F')->hostRoot, "/media/u/B");
+    // A comes back under D:.
+    const DriveTable again = DriveTableFromMountInfo(root + stickB + stickA, letters);
+    EXPECT_TRUE(again.FindLetter('D')->present);
+    EXPECT_EQ(again.FindLetter('D')->hostRoot, "/media/u/A");
+    EXPECT_EQ(again.FindLetter('F')->hostRoot, "/media/u/B");
+    EXPECT_EQ(again.FindHostPath("/media/u/A/x"), again.FindLetter('D'));
+}
+
+TEST(DriveTable, LettersRunOutAtZ)
+{
+    qvtest::TempDir dir;
+    std::string mounts = "28 1 0:30 / / rw - ext4 /dev/nvme9n9p9 rw\n";
+    for (int i = 0; i < 30; ++i)
+        mounts += std::to_string(40 + i) + " 28 0:" + std::to_string(40 + i) + " / /mnt/d" + std::to_string(i) +
+                  " rw - ext4 /dev/fake" + std::to_string(i) + " rw\n";
+    const DriveTable table = DriveTableFromMountInfo(mounts, "");
+    ASSERT_EQ(table.Drives().size(), 24u); // C: to Z:
+    EXPECT_EQ(table.Drives().back().letter, 'Z');
+    EXPECT_EQ(table.FindHostPath("/mnt/d29/x")->letter, 'C');
+}
+
+TEST(DriveTable, BrokenLettersFileIsPassedOver)
+{
+    qvtest::TempDir dir;
+    const auto letters = dir.write("drives.lst", "garbage\nB\t2\t/media/floppy\nD\t9\t/x\nE\t2\trelative\n"
+                                                 "F\t2\t/media/u/A\nG\t3\t/media/u/A\nF\t5\t/media/other\n");
+    const DriveTable table = DriveTableFromMountInfo(
+        "28 1 0:30 / / rw - ext4 /dev/x rw\n31 28 0:33 / /media/u/A rw - vfat /dev/y rw\n", letters.string());
+    ASSERT_EQ(table.Drives().size(), 2u);
+    EXPECT_EQ(table.Drives()[1].letter, 'F');
+}
+
+TEST(DriveTable, RealMachineListsRootAsFixedCAndNoPseudoFileSystems)
+{
+    qvtest::TempDir dir;
+    SetDriveLettersFile((dir.path() / "drives.lst").string());
+    const auto table = CurrentDriveTable();
+    ASSERT_FALSE(table->Drives().empty());
+    const DriveEntry& c = table->Drives().front();
+    EXPECT_EQ(c.letter, 'C');
+    EXPECT_EQ(c.hostRoot, "/");
+    EXPECT_EQ(c.type, DRIVE_FIXED);
+    EXPECT_EQ(GetDriveType("C:\\"), DRIVE_FIXED);
+    EXPECT_TRUE(GetLogicalDrives() & (1u << 2));
+    VolumeInformation info;
+    EXPECT_TRUE(GetVolumeInformation("C:\\", info));
+    for (const DriveEntry& d : table->Drives()) {
+        for (const char* pseudo : {"/proc", "/sys", "/dev"})
+            EXPECT_NE(d.hostRoot.rfind(pseudo, 0), 0u) << d.letter << ": " << d.hostRoot;
+        for (const char* pseudoFs : {"proc", "sysfs", "cgroup", "cgroup2", "devpts", "devtmpfs", "overlay"})
+            EXPECT_NE(d.fileSystem, pseudoFs) << d.letter << ": " << d.hostRoot;
+    }
+    SetDriveLettersFile("");
+}
+
+TEST(DriveTable, FakeTableReplacesTheHostsUntilRemoved)
+{
+    qvtest::TempDir dir;
+    SetDriveLettersFile("");
+    {
+        DriveEntry a;
+        a.letter = 'q';
+        a.hostRoot = dir.str();
+        a.type = DRIVE_RAMDISK;
+        a.label = "RAM";
+        FakeDriveTableScope fake({a});
+        EXPECT_EQ(GetLogicalDrives(), 1u << ('Q' - 'A'));
+        EXPECT_EQ(GetDriveType("q:\\"), DRIVE_RAMDISK);
+        EXPECT_EQ(GetDriveType("C:\\"), DRIVE_NO_ROOT_DIR);
+    }
+    EXPECT_EQ(GetDriveType("C:\\"), DRIVE_FIXED);
+}

@@ -1,0 +1,107 @@
+#include "platform/HostPath.h"
+#include "platform/DriveTable.h"
+
+#include "util/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+DriveEntry Drive(char letter, std::string root, int type, bool present = true)
+{
+    DriveEntry d;
+    d.letter = letter;
+    d.hostRoot = std::move(root);
+    d.type = type;
+    d.present = present;
+    return d;
+}
+
+} // namespace
+
+class HostPathTest : public ::testing::Test
+{
+  protected:
+    qvtest::TempDir c;
+    qvtest::TempDir d;
+    qvtest::TempDir share;
+    std::unique_ptr<FakeDriveTableScope> fake;
+
+    void SetUp() override
+    {
+        c.mkdir("Program Files/Quorvane");
+        c.write("Photos/IMG_1.JPG", "x");
+        d.mkdir("DCIM");
+        DriveEntry net = Drive('N', share.str(), DRIVE_REMOTE);
+        net.uncShare = "\\\\nas\\Photos";
+        fake = std::make_unique<FakeDriveTableScope>(
+            std::vector<DriveEntry>{Drive('C', c.str(), DRIVE_FIXED), Drive('D', d.str() + "/", DRIVE_REMOVABLE), net,
+                                    Drive('E', "/nonexistent", DRIVE_CDROM, false)});
+    }
+};
+
+TEST_F(HostPathTest, DrivePathsResolveWithAsciiFolding)
+{
+    const std::string C = c.str();
+    const struct
+    {
+        const char* drivePath;
+        std::string host;
+    } cases[] = {
+        {"C:\\", C},
+        {"c:", C},
+        {"C:\\Photos\\IMG_1.JPG", C + "/Photos/IMG_1.JPG"},
+        {"C:\\program files\\quorvane\\", C + "/Program Files/Quorvane"}, // the lower-cased program folder
+        {"C:/photos//img_1.jpg", C + "/Photos/IMG_1.JPG"},
+        {"C:\\photos\\New\\deeper.jpg", C + "/Photos/New/deeper.jpg"}, // not there: the rest as written
+        {"C:\\..\\..\\Photos", C + "/Photos"},                         // never above the root
+        {"C:\\Photos\\.\\x\\..\\IMG_1.JPG", C + "/Photos/IMG_1.JPG"},
+        {"d:\\dcim", d.str() + "/DCIM"},
+        {"\\\\NAS\\photos\\a.jpg", share.str() + "/a.jpg"},
+    };
+    for (const auto& t : cases)
+        EXPECT_EQ(ToHostPath(t.drivePath).value_or("<none>"), t.host) << t.drivePath;
+
+    for (const char* absent : {"E:\\x", "F:\\x", "\\\\nas\\other\\a.jpg", "\\\\nas", "Photos\\a.jpg", ""})
+        EXPECT_FALSE(ToHostPath(absent)) << absent;
+    EXPECT_FALSE(ToHostPath(std::string("C:\\a\0b", 6)));
+}
+
+TEST_F(HostPathTest, ExactNameWinsOverFoldedOne)
+{
+    c.write("Photos/img_1.jpg", "y");
+    EXPECT_EQ(*ToHostPath("C:\\Photos\\img_1.jpg"), c.str() + "/Photos/img_1.jpg");
+    EXPECT_EQ(*ToHostPath("C:\\Photos\\IMG_1.JPG"), c.str() + "/Photos/IMG_1.JPG");
+    // Neither exactly: the first in listing order.
+    EXPECT_EQ(*ToHostPath("C:\\Photos\\Img_1.jpg"), c.str() + "/Photos/IMG_1.JPG");
+}
+
+TEST_F(HostPathTest, HostPathsTakeTheLongestDriveRoot)
+{
+    // D:'s root lies outside C:'s folder here, so nest one: a drive inside C:.
+    InstallFakeDriveTable({Drive('C', "/", DRIVE_FIXED), Drive('D', d.str(), DRIVE_REMOVABLE),
+                           Drive('F', d.str() + "/DCIM", DRIVE_FIXED),
+                           Drive('G', d.str() + "/gone", DRIVE_CDROM, false)});
+    const struct
+    {
+        std::string host;
+        const char* drivePath;
+    } cases[] = {
+        {"/", "C:\\"},
+        {"/usr//lib/./x/../y", "C:\\usr\\lib\\y"},
+        {d.str(), "D:\\"},
+        {d.str() + "/", "D:\\"},
+        {d.str() + "/DCIMX/a", "D:\\DCIMX\\a"},
+        {d.str() + "/DCIM/a.jpg", "F:\\a.jpg"},
+        {d.str() + "/gone/a.jpg", "D:\\gone\\a.jpg"}, // an absent drive holds nothing
+    };
+    for (const auto& t : cases)
+        EXPECT_EQ(ToDrivePath(t.host).value_or("<none>"), t.drivePath) << t.host;
+    EXPECT_FALSE(ToDrivePath("relative/a"));
+    EXPECT_FALSE(ToDrivePath("/tmp/back\\slash"));
+    EXPECT_TRUE(IsDriveRoot("C:\\a\\.."));
+    EXPECT_TRUE(IsDriveRoot("\\\\nas\\photos\\"));
+    EXPECT_FALSE(IsDriveRoot("C:\\a"));
+}
