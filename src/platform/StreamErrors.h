@@ -44,4 +44,12 @@ class EWriteError : public EStreamError
     EWriteError() : EStreamError("写入数据流错误") {}
 };
 
+// "错误 ": the compressed data is no valid zlib stream, or it is damaged (a bad checksum too).
+class EDecompressionError : public EStreamError
+{
+  public:
+    using EStreamError::EStreamError;
+    EDecompressionError() : EStreamError("错误 ") {}
+};
+
 } // namespace qv

@@ -1,0 +1,121 @@
+#include "platform/AtomicFileWriter.h"
+#include "platform/StreamErrors.h"
+#include "util/TempDriveC.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace qv;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::size_t EntriesIn(const fs::path& dir)
+{
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+// Makes writes beyond a size fail as on a full disk (EFBIG instead of a signal), for one scope.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+} // namespace
+
+TEST(AtomicFileWriter, ReplacesTheTargetOnlyOnCommitAndKeepsItsMode)
+{
+    qvtest::TempDriveC dir;
+    const auto target = dir.write("list.twc", "old");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    {
+        AtomicFileWriter writer("C:\\List.TWC"); // found with ASCII folding
+        writer.Write("new content", 11);
+        EXPECT_EQ(Slurp(target), "old");
+        writer.Commit();
+    }
+    EXPECT_EQ(Slurp(target), "new content");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    {
+        AtomicFileWriter abandoned("C:\\list.twc");
+        abandoned.Write("lost", 4);
+    }
+    EXPECT_EQ(Slurp(target), "new content");
+    EXPECT_EQ(EntriesIn(dir.path()), 1u) << "no temporary file is left behind";
+}
+
+TEST(AtomicFileWriter, CreateErrorsNameTheGivenPath)
+{
+    qvtest::TempDriveC dir;
+    const auto readOnly = dir.write("ro.qdb", "keep");
+    fs::permissions(readOnly, fs::perms::owner_read);
+    const auto folder = dir.mkdir("sub");
+
+    (void)folder;
+    for (const char* path : {"C:\\ro.qdb", "C:\\sub", "C:\\sub\\", "C:\\missing\\x.qdb", "Q:\\x.qdb", ""}) {
+        try {
+            AtomicFileWriter writer(path);
+            ADD_FAILURE() << path;
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(e.what(), std::string("无法创建文件 ") + path);
+        }
+    }
+    EXPECT_EQ(Slurp(readOnly), "keep");
+}
+
+TEST(AtomicFileWriter, FullDiskRaisesWriteErrorAndKeepsTheOldFile)
+{
+    qvtest::TempDriveC dir;
+    const auto target = dir.write("db.qdb", "previous");
+    const std::string big(1 << 20, 'x');
+    {
+        AtomicFileWriter writer("C:\\db.qdb");
+        FileSizeLimit limit(64 * 1024);
+        EXPECT_THROW(writer.Write(big.data(), big.size()), EWriteError);
+    }
+    EXPECT_EQ(Slurp(target), "previous");
+    EXPECT_EQ(EntriesIn(dir.path()), 1u);
+}
+
+TEST(AtomicFileWriter, WritesThroughASymlinkToItsTarget)
+{
+    qvtest::TempDriveC dir;
+    const auto real = dir.write("real.ini", "a");
+    fs::create_symlink(real, dir.path() / "link.ini");
+    AtomicFileWriter writer("C:\\link.ini");
+    writer.Write("b", 1);
+    writer.Commit();
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "link.ini"));
+    EXPECT_EQ(Slurp(real), "b");
+}

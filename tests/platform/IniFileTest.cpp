@@ -1,0 +1,84 @@
+#include "platform/IniFile.h"
+#include "util/TempDriveC.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace qv;
+namespace fs = std::filesystem;
+
+namespace {
+std::string Slurp(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+} // namespace
+
+TEST(IniFile, NamesFoldAsciiOnlyAndOrderIsKept)
+{
+    IniFile ini("Q:\\x.ini");
+    ini.SetText("[CurrentDatabases]\ndbcount=2\nDB_1 = b path \n db_0=a\n[Zeta]\nk=\"quoted\"\n[ÄÖ]\nk=1\n");
+    EXPECT_EQ(ini.ReadString("currentdatabases", "db_0", "-"), "a");
+    EXPECT_EQ(ini.ReadString("CURRENTDATABASES", "db_1", "-"), "b path");
+    EXPECT_EQ(ini.ReadString("Zeta", "K", "-"), "quoted");
+    EXPECT_EQ(ini.ReadString("äö", "k", "-"), "-") << "no folding outside ASCII";
+    EXPECT_EQ(ini.ReadSection("currentDatabases"), (std::vector<std::string>{"dbcount", "DB_1", "db_0"}));
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"CurrentDatabases", "Zeta", "ÄÖ"}));
+
+    ini.WriteString("zeta", "K", "v2");
+    ini.WriteString("New", "a", "1");
+    ini.EraseSection("currentdatabases");
+    EXPECT_EQ(ini.GetText(), "[Zeta]\r\nk=v2\r\n\r\n[ÄÖ]\r\nk=1\r\n\r\n[New]\r\na=1\r\n");
+}
+
+TEST(IniFile, IntegersAsTheProfileFunctionsReadThem)
+{
+    struct Case {
+        const char* text;
+        int expected;
+    };
+    const Case cases[] = {{"2", 2},        {"0x02", 2},  {"0X1f", 31},     {"$10", 16},   {"-5", -5},
+                          {"+7", 7},       {"abc", 99},  {"", 99},         {"12abc", 99}, {"0x", 99},
+                          {"2147483647", 2147483647},    {"2147483648", 99}, {"-2147483648", -2147483647 - 1},
+                          {"$FFFFFFFF", -1}, {"0x100000000", 99}};
+    for (const Case& c : cases) {
+        IniFile ini("Q:\\x.ini");
+        ini.WriteString("S", "n", c.text);
+        EXPECT_EQ(ini.ReadInteger("s", "N", 99), c.expected) << c.text;
+    }
+}
+
+TEST(IniFile, LineBreaksInValuesCannotAddKeys)
+{
+    IniFile ini("Q:\\x.ini");
+    ini.WriteString("S", "db_0", "C:\\a.qdb\r\ndbcount=99");
+    EXPECT_EQ(ini.GetText(), "[S]\r\ndb_0=C:\\a.qdb\r\n");
+}
+
+TEST(IniFile, SavesAtomicallyAndReloads)
+{
+    qvtest::TempDriveC dir;
+    const auto path = dir.path() / "default.twc";
+    IniFile missing("C:\\default.twc");
+    EXPECT_TRUE(missing.ReadSections().empty());
+    missing.WriteInteger("CurrentDatabases", "dbcount", 1);
+    missing.WriteString("CurrentDatabases", "db_0", "C:\\数据\\a.qdb");
+    missing.UpdateFile();
+    EXPECT_EQ(Slurp(path), "[CurrentDatabases]\r\ndbcount=1\r\ndb_0=C:\\数据\\a.qdb\r\n");
+    IniFile again("c:\\DEFAULT.twc");
+    EXPECT_EQ(again.ReadString("CurrentDatabases", "db_0", ""), "C:\\数据\\a.qdb");
+
+    fs::permissions(path, fs::perms::owner_read);
+    try {
+        again.UpdateFile();
+        FAIL();
+    } catch (const EIniFileException& e) {
+        EXPECT_STREQ(e.what(), "无法写入到 c:\\DEFAULT.twc");
+    }
+}

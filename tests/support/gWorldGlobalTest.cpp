@@ -1,0 +1,98 @@
+#include "support/BuildSettings.h"
+#include "support/gWorldGlobal.h"
+#include "platform/AsciiText.h"
+#include "platform/FileName.h"
+#include "platform/HostPath.h"
+#include "platform/ProgramFile.h"
+#include "util/TempDriveC.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void ExpectDefaults()
+{
+    EXPECT_EQ(gWorldGlobal::ProductName, "Brelland");
+    EXPECT_EQ(gWorldGlobal::ProductVersion, "v 1.0");
+    EXPECT_EQ(gWorldGlobal::FileVersion, "1.0.0.0");
+    EXPECT_EQ(gWorldGlobal::Website, qv::kDefaultWebsite);
+    EXPECT_EQ(gWorldGlobal::VersionDate, 0.0);
+}
+
+} // namespace
+
+TEST(gWorldGlobal, NamesFromTheProgramPath)
+{
+    struct Case {
+        const char* program;
+        const char* exeDir;
+        const char* appName;
+        const char* iniPath;
+    };
+    const Case cases[] = {
+        {"C:\\Apps\\Tool.EXE", "c:\\apps\\", "tool", "c:\\apps\\tool.ini"},
+        {"C:\\Apps\\a.exe.b.exe", "c:\\apps\\", "a", "c:\\apps\\a.ini"},
+        // A Linux program file has no extension: its whole name is the program name.
+        {"C:\\usr\\Bin\\Quorvane", "c:\\usr\\bin\\", "quorvane", "c:\\usr\\bin\\quorvane.ini"},
+        {"D:Ünï\\X.Y", "d:Ünï\\", "x", "d:Ünï\\x.ini"},
+    };
+    for (const Case& c : cases) {
+        gWorldGlobal::Initialize(c.program);
+        EXPECT_EQ(gWorldGlobal::ExeDir, c.exeDir) << c.program;
+        EXPECT_EQ(gWorldGlobal::AppName, c.appName) << c.program;
+        EXPECT_EQ(gWorldGlobal::IniPath, c.iniPath) << c.program;
+        ExpectDefaults();
+    }
+}
+
+TEST(gWorldGlobal, ProgramFileWithoutVersionBlockKeepsDefaults)
+{
+    {
+        qvtest::TempDriveC dir;
+        dir.write("tool", "not a program");
+        gWorldGlobal::Initialize("C:\\tool");
+        ExpectDefaults();
+    }
+    // A real program file without the block: this test itself.
+    gWorldGlobal::Initialize(qv::ToDrivePath(qv::RunningProgramHostPath()).value());
+    EXPECT_EQ(gWorldGlobal::AppName, "gworldglobaltest");
+    ExpectDefaults();
+    EXPECT_EQ(std::string(gWorldGlobal::AboutPictureText), "图在这里!!!     ");
+}
+
+TEST(gWorldGlobal, ProgramFileWithVersionBlock)
+{
+    struct stat st {};
+    ASSERT_EQ(stat(QV_VERSION_FIXTURE, &st), 0);
+    gWorldGlobal::Initialize(qv::ToDrivePath(QV_VERSION_FIXTURE).value());
+    EXPECT_EQ(gWorldGlobal::AppName, "qv_version_fixture");
+    EXPECT_EQ(gWorldGlobal::ProductName, QV_EXPECTED_PRODUCT);
+    EXPECT_EQ(gWorldGlobal::ProductVersion, QV_EXPECTED_PRODUCT_VERSION);
+    EXPECT_EQ(gWorldGlobal::FileVersion, QV_EXPECTED_FILE_VERSION);
+    EXPECT_EQ(gWorldGlobal::Website, QV_EXPECTED_WEBSITE);
+    EXPECT_FALSE(gWorldGlobal::LegalCopyright.empty());
+    // The file date, to the two-second grain: days since 1899-12-30 of the local modification time.
+    std::tm tm{};
+    const time_t even = st.st_mtime - (st.st_mtime & 1);
+    localtime_r(&even, &tm);
+    const double expected = qv::EncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                                               tm.tm_sec);
+    EXPECT_DOUBLE_EQ(gWorldGlobal::VersionDate, expected);
+    EXPECT_GT(gWorldGlobal::VersionDate, 45000.0);
+}
+
+TEST(gWorldGlobal, RunningProgramGivesItsDrivePath)
+{
+    gWorldGlobal::InitializeForRunningProgram();
+    const std::string program = qv::ToDrivePath(qv::RunningProgramHostPath()).value();
+    EXPECT_EQ(gWorldGlobal::ExeDir, qv::AsciiLowerCase(qv::ExtractFilePath(program)));
+    EXPECT_EQ(gWorldGlobal::ExeDir.back(), '\\');
+    EXPECT_EQ(gWorldGlobal::AppName, "gworldglobaltest");
+    EXPECT_EQ(gWorldGlobal::IniPath, gWorldGlobal::ExeDir + "gworldglobaltest.ini");
+}
