@@ -1,0 +1,234 @@
+#include "support/Gfilefun.h"
+
+#include "platform/DriveTable.h"
+#include "platform/MessageBox.h"
+#include "platform/StreamErrors.h"
+
+#include "util/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+using namespace qv;
+namespace fs = std::filesystem;
+
+namespace {
+
+DriveEntry Drive(char letter, std::string root, int type, std::string label = {}, bool present = true)
+{
+    DriveEntry d;
+    d.letter = letter;
+    d.hostRoot = std::move(root);
+    d.type = type;
+    d.label = std::move(label);
+    d.present = present;
+    d.fileSystem = "testfs";
+    d.serial = 0x1234ABCD;
+    return d;
+}
+
+class ScopedEnv
+{
+  public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+  private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+} // namespace
+
+class GfilefunTest : public ::testing::Test
+{
+  protected:
+    qvtest::TempDir c;
+    qvtest::TempDir share;
+    std::unique_ptr<FakeDriveTableScope> fake;
+
+    void SetUp() override
+    {
+        DriveEntry net = Drive('N', share.str(), DRIVE_REMOTE, "nas");
+        net.uncShare = "\\\\nas\\photos";
+        fake = std::make_unique<FakeDriveTableScope>(std::vector<DriveEntry>{
+            Drive('C', c.str(), DRIVE_FIXED), Drive('E', "/nonexistent", DRIVE_CDROM, "", false), net});
+    }
+};
+
+TEST_F(GfilefunTest, CrcOfKnownContents)
+{
+    EXPECT_EQ(StartCRC32(), 0xFFFFFFFFu);
+    EXPECT_EQ(FinishCRC32(UpdateCRC32("123456789", StartCRC32(), 9)), 0xCBF43926u);
+    EXPECT_EQ(FinishCRC32(UpdateCRC32("6789", UpdateCRC32("12345", StartCRC32(), 5), 4)), 0xCBF43926u);
+
+    c.write("check.txt", "123456789");
+    c.write("empty.txt", "");
+    c.mkdir("folder");
+    ASSERT_EQ(mkfifo((c.path() / "fifo").c_str(), 0600), 0);
+    EXPECT_EQ(FileCRC32("C:\\check.txt"), 0xCBF43926u);
+    EXPECT_EQ(FileCRC32("c:\\CHECK.TXT"), 0xCBF43926u);
+    EXPECT_EQ(FileCRC32("C:\\empty.txt"), 0u);
+    EXPECT_EQ(FileCRC32("C:\\missing.txt"), 0u);
+    EXPECT_EQ(FileCRC32("C:\\folder"), 0u);
+    EXPECT_EQ(FileCRC32("C:\\fifo"), 0u); // never opened, so never waits for a writer
+    EXPECT_EQ(FileCRC32("E:\\disc.txt"), 0u);
+}
+
+TEST_F(GfilefunTest, CrcOfLargeFileEqualsOnePieceCrc)
+{
+    std::string content(3 * (1 << 20) + 12345, '\0');
+    std::uint32_t x = 1;
+    for (char& ch : content) {
+        x = x * 1103515245u + 12345u;
+        ch = static_cast<char>(x >> 24);
+    }
+    c.write("big.bin", content);
+    EXPECT_EQ(FileCRC32("C:\\big.bin"), FinishCRC32(UpdateCRC32(content.data(), StartCRC32(), content.size())));
+}
+
+TEST_F(GfilefunTest, CrcReadErrorRaisesInsteadOfPartialCrc)
+{
+    // /proc/self/mem is a regular file whose first page cannot be read.
+    FakeDriveTableScope proc({Drive('P', "/proc/self", DRIVE_FIXED)});
+    EXPECT_THROW(FileCRC32("P:\\mem"), EReadError);
+}
+
+TEST_F(GfilefunTest, CrcOfUnopenableFileRaisesOpenError)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root opens every file";
+    const auto p = c.write("locked.txt", "x");
+    chmod(p.c_str(), 0);
+    try {
+        FileCRC32("C:\\locked.txt");
+        ADD_FAILURE() << "no error";
+    } catch (const EFOpenError& e) {
+        EXPECT_STREQ(e.what(), "无法打开文件 C:\\locked.txt");
+    }
+}
+
+TEST_F(GfilefunTest, VolumeInfoOfDrivesAndShares)
+{
+    const struct
+    {
+        const char* path;
+        bool ok;
+        const char* label;
+        int type;
+    } cases[] = {
+        {"C:\\Photos\\a.jpg", true, "", DRIVE_FIXED},
+        {"c:", true, "", DRIVE_FIXED},
+        {"\\\\NAS\\Photos\\2019\\a.jpg", true, "nas", DRIVE_REMOTE},
+        {"\\\\nas\\photos", true, "nas", DRIVE_REMOTE},
+        {"\\\\nas\\other\\a.jpg", false, "", DRIVE_NO_ROOT_DIR},
+        {"E:\\x", false, "", DRIVE_CDROM}, // no medium: the type all the same
+        {"F:\\x", false, "", DRIVE_NO_ROOT_DIR},
+        {"Photos\\a.jpg", false, "", DRIVE_NO_ROOT_DIR},
+    };
+    for (const auto& t : cases) {
+        std::string label = "old";
+        std::string fileSystem = "old";
+        std::uint32_t serial = 7;
+        int type = -1;
+        EXPECT_EQ(GetVolumeInfo(t.path, label, fileSystem, serial, type), t.ok) << t.path;
+        EXPECT_EQ(label, t.label) << t.path;
+        EXPECT_EQ(type, t.type) << t.path;
+        EXPECT_EQ(fileSystem, t.ok ? "testfs" : "") << t.path;
+        EXPECT_EQ(serial, t.ok ? 0x1234ABCDu : 0u) << t.path;
+    }
+}
+
+TEST(Gfilefun, PathHelpers)
+{
+    const struct
+    {
+        const char* path;
+        const char* base;
+    } bases[] = {
+        {"photo.jpg", "photo"},
+        {"a.b.c", "a.b"},
+        {"C:\\x\\name.", "name"},
+        {"C:\\x\\.profile", ""},
+        {"C:\\my.folder\\readme", "readme"},
+        {"C:photo.jpg", "photo"},
+        {"\\\\srv\\share\\IMG_0001.JPG", "IMG_0001"},
+        {"", ""},
+    };
+    for (const auto& t : bases)
+        EXPECT_EQ(ExtractFileBaseName(t.path), t.base) << t.path;
+
+    const struct
+    {
+        const char* path;
+        const char* withBackslash;
+    } slashes[] = {
+        {"", ""},
+        {"C:", "C:\\"},
+        {"C:\\", "C:\\"},
+        {"C:\\Photos", "C:\\Photos\\"},
+        {"\\\\srv\\share", "\\\\srv\\share\\"},
+        {"\xE8\xA1\xA8", "\xE8\xA1\xA8\\"},
+    };
+    for (const auto& t : slashes)
+        EXPECT_EQ(AddBackslash(t.path), t.withBackslash) << t.path;
+}
+
+TEST_F(GfilefunTest, DeletesToTrashAndForGood)
+{
+    ScopedEnv data("XDG_DATA_HOME", (c.path() / "data").string());
+    c.write("Photos/a.jpg", "a");
+    c.write("Photos/b.jpg", "b");
+    c.write("Photos/c.jpg", "c");
+    c.write("Photos/sub/keep.jpg", "k");
+
+    EXPECT_TRUE(ShellDeleteFiles({"C:\\Photos\\a.jpg", "c:\\photos\\B.JPG"}, nullptr, false, true));
+    EXPECT_FALSE(fs::exists(c.path() / "Photos/a.jpg"));
+    EXPECT_TRUE(fs::exists(c.path() / "data/Trash/files/a.jpg"));
+    EXPECT_TRUE(fs::exists(c.path() / "data/Trash/files/b.jpg"));
+
+    // A folder in the list is never deleted; the files around it are.
+    EXPECT_FALSE(ShellDeleteFiles({"C:\\Photos\\sub", "C:\\Photos\\c.jpg"}, nullptr, false, false));
+    EXPECT_TRUE(fs::exists(c.path() / "Photos/sub/keep.jpg"));
+    EXPECT_FALSE(fs::exists(c.path() / "Photos/c.jpg"));
+    EXPECT_FALSE(fs::exists(c.path() / "data/Trash/files/c.jpg"));
+
+    EXPECT_FALSE(ShellDeleteFile("C:\\Photos\\c.jpg", nullptr, false, false));
+    EXPECT_FALSE(ShellDeleteFile("E:\\disc.jpg", nullptr, false, true));
+    EXPECT_FALSE(ShellDeleteFile(std::string("C:\\Photos\\sub\\keep.jpg\0C:\\x", 28), nullptr, false, false));
+    EXPECT_TRUE(fs::exists(c.path() / "Photos/sub/keep.jpg"));
+}
+
+TEST_F(GfilefunTest, ConfirmationAsksFirst)
+{
+    c.write("a.jpg", "a");
+    std::vector<MessageBoxRequest> asked;
+    int answer = mrNo;
+    auto previous = SetMessageBoxHook([&](const MessageBoxRequest& r) {
+        asked.push_back(r);
+        return answer;
+    });
+    EXPECT_FALSE(ShellDeleteFile("C:\\a.jpg", nullptr, true, false));
+    EXPECT_TRUE(fs::exists(c.path() / "a.jpg"));
+    answer = mrYes;
+    EXPECT_TRUE(ShellDeleteFile("C:\\a.jpg", nullptr, true, false));
+    EXPECT_FALSE(fs::exists(c.path() / "a.jpg"));
+    EXPECT_TRUE(ShellDeleteFiles({}, nullptr, false, false));
+    SetMessageBoxHook(previous);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].type, MsgDlgType::Confirmation);
+    EXPECT_EQ(asked[0].buttons, static_cast<unsigned>(mbYes | mbNo));
+}
