@@ -90,6 +90,8 @@ TEST_F(DirectoryListTest, RootListsNoDotsAndMissingFolderNothing)
 
 TEST_F(DirectoryListTest, DatesAreLocalWithEvenSecondsForAnyYear)
 {
+    const char* oldTz = std::getenv("TZ");
+    const std::optional<std::string> savedTz = oldTz ? std::optional<std::string>(oldTz) : std::nullopt;
     ASSERT_EQ(setenv("TZ", "UTC", 1), 0);
     tzset();
     const struct
@@ -111,7 +113,10 @@ TEST_F(DirectoryListTest, DatesAreLocalWithEvenSecondsForAnyYear)
     SetModificationTime(p, -315619199);
     EXPECT_EQ((*ListDirectory("C:\\"))[0].date, EncodeDateTime(1960, 1, 1, 0, 0, 0));
     EXPECT_TRUE(FileExists("C:\\old.jpg"));
-    unsetenv("TZ");
+    if (savedTz)
+        setenv("TZ", savedTz->c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 }
 
