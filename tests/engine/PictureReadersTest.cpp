@@ -1,0 +1,320 @@
+#include "engine/JpegReader.h"
+#include "engine/PictureError.h"
+#include "engine/PictureSignature.h"
+
+#include "PictureWriter.h"
+#include "util/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace {
+
+std::string Fixture(const std::string& name)
+{
+    return std::string(QV_TEST_DATA_DIR) + "/pictures/" + name;
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool SamePixels(const qv::Bitmap& a, const qv::Bitmap& b)
+{
+    if (a.width() != b.width() || a.height() != b.height())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        if (!std::equal(a.row(y), a.row(y) + a.stride(), b.row(y)))
+            return false;
+    return true;
+}
+
+std::string Levels(const TSignature& s)
+{
+    std::string out;
+    for (std::uint8_t v : s)
+        out += static_cast<char>('0' + v);
+    return out;
+}
+
+// The error message MakeSignature gives for a file, or "" when it succeeds.
+std::string SignatureError(const std::string& path)
+{
+    TSignature s{};
+    int w = 0;
+    int h = 0;
+    try {
+        MakeSignature(s, w, h, path, *GreyPalette);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+std::string JpegError(int code)
+{
+    return "JPEG 错误 #" + std::to_string(code);
+}
+
+} // namespace
+
+TEST(BmpReader, EveryLayoutGivesTheSamePixels)
+{
+    const qv::Bitmap expected = qvtools::SamplePicture(64, 48).toBitmap();
+    for (const char* name : {"core8.bmp", "core24.bmp", "info4.bmp", "info8.bmp", "info8_topdown.bmp", "info16.bmp",
+                             "info16_565.bmp", "info24.bmp", "info32.bmp", "info32_fields.bmp", "rle4.bmp", "rle8.bmp",
+                             "v4_565.bmp", "v5_24_topdown.bmp", "v5_rle8.bmp"}) {
+        int w = 0;
+        int h = 0;
+        const auto bitmap = LoadImageBitmap(Fixture(name), w, h, 50, 50, true);
+        ASSERT_TRUE(bitmap) << name;
+        EXPECT_EQ(w, 64) << name;
+        EXPECT_EQ(h, 48) << name;
+        EXPECT_TRUE(SamePixels(*bitmap, expected)) << name;
+    }
+    int w = 0;
+    int h = 0;
+    const auto mono = LoadImageBitmap(Fixture("info1.bmp"), w, h, 50, 50, true);
+    ASSERT_TRUE(mono);
+    EXPECT_EQ(w, 70);
+    EXPECT_EQ(h, 21);
+    EXPECT_TRUE(SamePixels(*mono, qvtools::TwoColourPicture(70, 21).toBitmap()));
+}
+
+TEST(GifReader, FirstImageAtItsOwnSizeInterlacedOrNot)
+{
+    const qv::Bitmap expected = qvtools::SamplePicture(64, 48).toBitmap();
+    for (const char* name : {"interlaced.gif", "two_images.gif"}) {
+        int w = 0;
+        int h = 0;
+        const auto bitmap = LoadImageBitmap(Fixture(name), w, h, 50, 50, true);
+        ASSERT_TRUE(bitmap) << name;
+        EXPECT_EQ(w, 64) << name;
+        EXPECT_EQ(h, 48) << name;
+        EXPECT_TRUE(SamePixels(*bitmap, expected)) << name;
+    }
+}
+
+TEST(MakeSignature, GoldenSignaturesOfCheckedInPictures)
+{
+    struct Case {
+        const char* file;
+        int width, height;
+        const char* signature;
+    };
+    const Case cases[] = {
+        {"baseline420.jpg", 160, 120, 
+         "0011100000111231000011133321111113333221111222222211111111221111111233111111223212111222322321222322"},
+        {"baseline444.jpg", 160, 120, 
+         "3333322222333332112233332200113322221101222333200022233211102112211100221111100011111110001111100000"},
+        {"progressive.jpg", 480, 360, 
+         "1111222222112222222212222222222222222222222111233322100002332210010233221000013322221112222222222222"},
+        {"greyscale.jpg", 200, 150, 
+         "3333113300333330110032133000003310000000331000000022000133000000013310000000011032000000003310000000"},
+        {"eighth.jpg", 640, 480, 
+         "2222222222222222222222222222222222112222221000022222100011222221011212323211111132320001102231000010"},
+        {"two_images.gif", 64, 48, 
+         "3333300000333330000033333222101111222210000002221000002222220001333333000133333300013333330001333333"},
+        {"info24.bmp", 64, 48, 
+         "3333300000333330000033333222101111222210000002221000002222220001333333000133333300013333330001333333"},
+        {"rle4.bmp", 64, 48, 
+         "3333300000333330000033333222101111222210000002221000002222220001333333000133333300013333330001333333"},
+        {"info1.bmp", 70, 21, 
+         "0233123320333233323322332233323332333233223322332233223332331112111211000000000000000000000000000000"},
+    };
+    for (const Case& c : cases) {
+        TSignature s{};
+        int w = 0;
+        int h = 0;
+        ASSERT_TRUE(MakeSignature(s, w, h, Fixture(c.file), *GreyPalette)) << c.file;
+        EXPECT_EQ(w, c.width) << c.file;
+        EXPECT_EQ(h, c.height) << c.file;
+        EXPECT_EQ(Levels(s), c.signature) << c.file;
+    }
+}
+
+TEST(JpegReader, ScaleKeepsBothSidesAboveFifty)
+{
+    struct Case {
+        int width, height;
+        int decodedWidth, decodedHeight;
+    };
+    const Case cases[] = {
+        {640, 480, 80, 60},   {400, 300, 100, 75},  {102, 102, 51, 51},   {100, 100, 100, 100},
+        {2000, 100, 2000, 100}, {408, 408, 51, 51}, {409, 409, 52, 52}, {203, 999, 102, 500},
+        {1001, 1001, 126, 126}, // sides not divisible: libjpeg rounds up
+    };
+    qvtest::TempDir dir;
+    for (const Case& c : cases) {
+        const std::string path = (dir.path() / ("p" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".JPG")).string();
+        qvtools::WriteFile(path, qvtools::EncodeJpeg(qvtools::PhotoLikePicture(c.width, c.height, 7), {}));
+        int w = 0;
+        int h = 0;
+        const auto bitmap = LoadImageBitmap(path, w, h, 50, 50, true);
+        ASSERT_TRUE(bitmap);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        EXPECT_EQ(bitmap->width(), c.decodedWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(bitmap->height(), c.decodedHeight) << c.width << "x" << c.height;
+
+        // Without the reduced-scale flag, or with a minimum of 0, the picture is decoded whole.
+        const auto whole = LoadImageBitmap(path, w, h, 0, 50, true);
+        EXPECT_EQ(whole->width(), c.width);
+        const auto unreduced = LoadImageBitmap(path, w, h, 50, 50, false);
+        EXPECT_EQ(unreduced->height(), c.height);
+    }
+    EXPECT_EQ(qv::ChooseJpegScale(408, 407, 50, 50), 4);
+    EXPECT_EQ(qv::ChooseJpegScale(203, 4000, 50, 50), 2);
+    EXPECT_EQ(qv::ChooseJpegScale(204, 4000, 50, 50), 4);
+    EXPECT_EQ(qv::ChooseJpegScale(101, 4000, 50, 50), 1);
+}
+
+TEST(MakeSignature, MissingFilesAndUnknownExtensions)
+{
+    qvtest::TempDir dir;
+    TSignature s{};
+    s.fill(9);
+    int w = 5;
+    int h = 6;
+    EXPECT_FALSE(MakeSignature(s, w, h, (dir.path() / "none.jpg").string(), *GreyPalette));
+    EXPECT_FALSE(MakeSignature(s, w, h, (dir.path() / "none.xyz").string(), *GreyPalette));
+    // A directory is no file, whatever its name.
+    const std::string folder = dir.mkdir("folder.jpg").string();
+    EXPECT_FALSE(MakeSignature(s, w, h, folder, *GreyPalette));
+    EXPECT_EQ(s[0], 9);
+    EXPECT_EQ(w, 5);
+    EXPECT_EQ(h, 6);
+
+    // Names that pass the analysis's substring test but name no reader.
+    const std::string jp = dir.write("photo.Jp", "x").string();
+    EXPECT_EQ(SignatureError(jp), "未知图片文件扩展名 (.Jp)");
+    const std::string dot = dir.write("photo.", "x").string();
+    EXPECT_EQ(SignatureError(dot), "未知图片文件扩展名 (.)");
+
+    // Readers are chosen without regard to case.
+    const auto picture = ReadBytes(Fixture("baseline420.jpg"));
+    for (const char* name : {"a.JPG", "b.jpeg", "c.JpEg"}) {
+        const std::string path = dir.write(name, std::string(picture.begin(), picture.end())).string();
+        EXPECT_EQ(SignatureError(path), "") << name;
+    }
+}
+
+TEST(MakeSignature, HostileFilesFailWithTheReadersMessage)
+{
+    qvtest::TempDir dir;
+    const auto jpeg = ReadBytes(Fixture("baseline420.jpg"));
+    const auto text = [](const std::vector<std::uint8_t>& bytes, std::size_t size) {
+        return std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(size, bytes.size())));
+    };
+
+    // Cut inside the header: no image.
+    EXPECT_EQ(SignatureError(dir.write("header.jpg", text(jpeg, 300)).string()), JpegError(JERR_SOF_NO_SOS));
+    EXPECT_EQ(SignatureError(dir.write("empty.jpg", "").string()), JpegError(JERR_INPUT_EMPTY));
+    EXPECT_EQ(SignatureError(dir.write("garbage.jpg", "this is no picture at all").string()), JpegError(JERR_NO_SOI));
+    // Cut inside the picture data: libjpeg's warning is ignored and the rest is grey.
+    EXPECT_EQ(SignatureError(dir.write("half.jpg", text(jpeg, jpeg.size() / 2)).string()), "");
+
+    // Four-component pictures are refused by the colour conversion.
+    qvtools::JpegOptions cmyk;
+    cmyk.cmyk = true;
+    const auto four = qvtools::EncodeJpeg(qvtools::PhotoLikePicture(16, 16, 1), cmyk);
+    EXPECT_EQ(SignatureError(dir.write("cmyk.jpg", text(four, four.size())).string()),
+              JpegError(JERR_CONVERSION_NOTIMPL));
+
+    EXPECT_EQ(SignatureError(dir.write("garbage.gif", "GIF89a").string()), "No screen descriptor detected");
+    EXPECT_EQ(SignatureError(dir.write("noise.gif", "GIF89a but nothing more").string()), "Wrong record type detected");
+    EXPECT_EQ(SignatureError(dir.write("notgif.gif", "PNG....").string()), "Data is not in GIF format");
+    const auto gif = ReadBytes(Fixture("interlaced.gif"));
+    EXPECT_EQ(SignatureError(dir.write("cut.gif", text(gif, gif.size() - 60)).string()), "Failed to read from given file");
+
+    EXPECT_EQ(SignatureError(dir.write("garbage.bmp", "BM and then nothing").string()), "Bitmap image is not valid");
+    EXPECT_EQ(SignatureError(dir.write("notbmp.bmp", "MB").string()), "Bitmap image is not valid");
+    const auto bmp = ReadBytes(Fixture("info24.bmp"));
+    EXPECT_EQ(SignatureError(dir.write("cut.bmp", text(bmp, bmp.size() - 1)).string()), "Bitmap image is not valid");
+    // Sides claimed far beyond the file: refused before anything is allocated for them.
+    for (const std::uint32_t side : {100000u, 16000u, 0x7FFFFFFFu}) {
+        auto huge = bmp;
+        for (int i = 0; i < 4; ++i) {
+            huge[18 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(side >> (8 * i));
+            huge[22 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(side >> (8 * i));
+        }
+        EXPECT_EQ(SignatureError(dir.write("huge.bmp", text(huge, huge.size())).string()), "Bitmap image is not valid")
+            << side;
+    }
+
+    // A picture without pixels fails where the reduction starts.
+    static const char zeroGifBytes[] = "GIF89a\0\0\0\0\x80\0\0"   // screen of 0 by 0, two colours
+                                       "\0\0\0\xff\xff\xff"         // black, white
+                                       ",\0\0\0\0\0\0\0\0\0"     // image of 0 by 0
+                                       "\x02\x01\x44\0;";
+    const std::string zeroGif(zeroGifBytes, sizeof zeroGifBytes - 1);
+    EXPECT_EQ(SignatureError(dir.write("zero.gif", zeroGif).string()), "Source bitmap too small");
+}
+
+namespace {
+
+// A 4 by 3 run-length bitmap with the palette white, black, red and the given data.
+std::string RunLengthBmp(const std::vector<std::uint8_t>& data)
+{
+    std::vector<std::uint8_t> out;
+    const auto put32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    out = {'B', 'M'};
+    put32(0);          // file size
+    put32(0);          // reserved
+    put32(14 + 40 + 12); // pixel data
+    put32(40);
+    put32(4);          // width
+    put32(3);          // height
+    put32(1 | 8 << 16); // planes, bits
+    put32(1);          // RLE8
+    put32(0);
+    put32(0);
+    put32(0);
+    put32(3);          // colours used
+    put32(0);
+    put32(0x00FFFFFF); // white
+    put32(0x00000000); // black
+    put32(0x00FF0000); // red
+    out.insert(out.end(), data.begin(), data.end());
+    return {out.begin(), out.end()};
+}
+
+} // namespace
+
+TEST(BmpReader, RunLengthMovesClipsAndStopsSafely)
+{
+    qvtest::TempDir dir;
+    // Move one right and one up, two black, end of line, ten red (clipped to four), end.
+    const std::string path = dir.write("moves.bmp", RunLengthBmp({0, 2, 1, 1, 2, 1, 0, 0, 10, 2, 0, 1})).string();
+    int w = 0;
+    int h = 0;
+    const auto b = LoadImageBitmap(path, w, h, 50, 50, true);
+    ASSERT_TRUE(b);
+    const char* expected[] = {"RRRR", "WBBW", "WWWW"};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const std::uint8_t* p = b->pixel(x, y);
+            const char c = p[1] == 255 ? 'W' : p[0] == 255 ? 'R' : 'B';
+            EXPECT_EQ(c, expected[y][x]) << x << "," << y;
+        }
+
+    // Data that ends inside a literal run, or moves far outside, leaves the rest unset.
+    for (const std::vector<std::uint8_t>& data : std::vector<std::vector<std::uint8_t>>{
+             {0, 9, 1, 1}, {0, 2, 255, 255, 3, 1}, {0, 2}, {}, {255, 1, 0, 0, 255, 2, 0, 0, 255, 1, 0, 0, 255, 2}}) {
+        const std::string p = dir.write("odd.bmp", RunLengthBmp(data)).string();
+        EXPECT_TRUE(LoadImageBitmap(p, w, h, 50, 50, true));
+    }
+}
