@@ -27,11 +27,12 @@ int main(int argc, char** argv)
     IndexedImage second = SamplePicture(40, 30);
     for (auto& p : second.pixels)
         p = static_cast<std::uint8_t>((p + 5) % 16);
-    WriteFile(dir + "two_images.gif",
-              EncodeGif(100, 80, {{9, 9, 9}, {250, 250, 250}}, {{7, 3, sample, true, false}, {0, 0, second, true, false}}));
+    WriteFile(dir + "two_images.gif", EncodeGif(100, 80, {{9, 9, 9}, {250, 250, 250}},
+                                                {{7, 3, sample, true, false}, {0, 0, second, true, false}}));
     WriteFile(dir + "interlaced.gif", EncodeGif(64, 48, sample.palette, {{0, 0, sample, false, true}}));
 
-    const struct {
+    const struct
+    {
         const char* name;
         BmpOptions options;
     } bmps[] = {

@@ -8,8 +8,9 @@ namespace qv {
 
 // A picture in 24-bit form: three 8-bit channels per pixel, rows from the top, no row padding.
 // Every reader delivers this form, so palette pictures arrive already expanded to their colours.
-class Bitmap {
-public:
+class Bitmap
+{
+  public:
     Bitmap() = default;
     Bitmap(int width, int height) { resize(width, height); }
 
@@ -39,7 +40,7 @@ public:
         p[2] = b;
     }
 
-private:
+  private:
     int m_width = 0;
     int m_height = 0;
     std::vector<std::uint8_t> m_pixels;

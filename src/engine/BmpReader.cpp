@@ -22,14 +22,16 @@ constexpr std::size_t kFileHeaderSize = 14;
     throw qv::PictureError("Bitmap image is not valid");
 }
 
-struct Colour {
+struct Colour
+{
     std::uint8_t r = 0;
     std::uint8_t g = 0;
     std::uint8_t b = 0;
 };
 
-class Cursor {
-public:
+class Cursor
+{
+  public:
     explicit Cursor(std::span<const std::uint8_t> data) : m_data(data) {}
 
     bool has(std::size_t offset, std::size_t size) const
@@ -60,13 +62,14 @@ public:
     const std::uint8_t* at(std::size_t offset) const { return m_data.data() + offset; }
     std::size_t size() const { return m_data.size(); }
 
-private:
+  private:
     std::span<const std::uint8_t> m_data;
 };
 
 // One channel of a bit-field pixel, widened to 8 bits by repeating its bits.
-class Channel {
-public:
+class Channel
+{
+  public:
     explicit Channel(std::uint32_t mask)
     {
         if (mask == 0)
@@ -93,13 +96,14 @@ public:
         return static_cast<std::uint8_t>(out);
     }
 
-private:
+  private:
     int m_shift = 0;
     int m_bits = 0;
     std::uint32_t m_mask = 0;
 };
 
-struct Header {
+struct Header
+{
     std::uint32_t size = 0;
     std::int64_t width = 0;
     std::int64_t height = 0;
@@ -325,7 +329,8 @@ qv::Bitmap qv::DecodeBmp(std::span<const std::uint8_t> Data, int& Width, int& He
 
     const bool runLength = h.compression == kBiRle8 || h.compression == kBiRle4;
     if (!runLength) {
-        const std::uint64_t stride = ((static_cast<std::uint64_t>(Width) * static_cast<unsigned>(h.bits) + 31) / 32) * 4;
+        const std::uint64_t stride =
+            ((static_cast<std::uint64_t>(Width) * static_cast<unsigned>(h.bits) + 31) / 32) * 4;
         if (stride * static_cast<std::uint64_t>(Height) > in.size() - offset)
             Invalid();
     }

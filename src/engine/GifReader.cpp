@@ -2,6 +2,7 @@
 
 #include "engine/PictureError.h"
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -9,28 +10,43 @@
 
 namespace {
 
+// giflib is C code: an error of the source is kept here and raised once giflib has returned.
+struct Input
+{
+    qv::ByteSource& source;
+    std::exception_ptr error;
+};
+
 int ReadFromInput(GifFileType* gif, GifByteType* buffer, int size)
 {
-    if (size <= 0)
+    auto* input = static_cast<Input*>(gif->UserData);
+    if (size <= 0 || input->error)
         return 0;
-    auto* input = static_cast<qv::ByteReader*>(gif->UserData);
-    return static_cast<int>(input->read(buffer, static_cast<std::size_t>(size)));
+    try {
+        return static_cast<int>(input->source.Read(buffer, static_cast<std::size_t>(size)));
+    } catch (...) {
+        input->error = std::current_exception();
+        return 0;
+    }
 }
 
-[[noreturn]] void Fail(int code)
+[[noreturn]] void Fail(const Input& input, int code)
 {
+    if (input.error)
+        std::rethrow_exception(input.error);
     const char* text = GifErrorString(code);
     throw qv::PictureError(text != nullptr ? text : "GIF error " + std::to_string(code));
 }
 
-class GifFile {
-public:
-    explicit GifFile(qv::ByteReader& input)
+class GifFile
+{
+  public:
+    explicit GifFile(Input& input) : m_input(input)
     {
         int error = 0;
         m_gif = DGifOpen(&input, ReadFromInput, &error);
         if (m_gif == nullptr)
-            Fail(error);
+            Fail(input, error);
     }
     ~GifFile()
     {
@@ -42,13 +58,16 @@ public:
 
     GifFileType* operator->() const { return m_gif; }
     GifFileType* get() const { return m_gif; }
+
     void check(int result) const
     {
         if (result == GIF_ERROR)
-            Fail(m_gif->Error);
+            fail(m_gif->Error);
     }
+    [[noreturn]] void fail(int code) const { Fail(m_input, code); }
 
-private:
+  private:
+    Input& m_input;
     GifFileType* m_gif = nullptr;
 };
 
@@ -61,7 +80,7 @@ void SkipExtension(const GifFile& gif)
         gif.check(DGifGetExtensionNext(gif.get(), &block));
 }
 
-// The order in which an interlaced image stores its rows.
+// The order in which an image stores its rows.
 std::vector<int> RowOrder(int height, bool interlaced)
 {
     std::vector<int> order;
@@ -88,11 +107,12 @@ qv::Bitmap ReadImage(const GifFile& gif, int& width, int& height)
     if (width < 1 || height < 1)
         return {};
     if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > qv::kMaxBitmapPixels)
-        Fail(D_GIF_ERR_DATA_TOO_BIG);
+        gif.fail(D_GIF_ERR_DATA_TOO_BIG);
 
     const ColorMapObject* colours = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
     const int count = colours != nullptr ? colours->ColorCount : 0;
 
+    // Indices without a colour stay black.
     qv::Bitmap bitmap(width, height);
     std::vector<GifPixelType> line(static_cast<std::size_t>(width));
     for (const int y : RowOrder(height, desc.Interlace)) {
@@ -113,9 +133,10 @@ qv::Bitmap ReadImage(const GifFile& gif, int& width, int& height)
 
 } // namespace
 
-qv::Bitmap qv::DecodeGif(ByteReader& Input, int& Width, int& Height)
+qv::Bitmap qv::DecodeGif(ByteSource& Source, int& Width, int& Height)
 {
-    GifFile gif(Input);
+    Input input{Source, nullptr};
+    GifFile gif(input);
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         gif.check(DGifGetRecordType(gif.get(), &type));
@@ -126,9 +147,9 @@ qv::Bitmap qv::DecodeGif(ByteReader& Input, int& Width, int& Height)
             SkipExtension(gif);
             break;
         case TERMINATE_RECORD_TYPE:
-            Fail(D_GIF_ERR_NO_IMAG_DSCR);
+            gif.fail(D_GIF_ERR_NO_IMAG_DSCR);
         default:
-            Fail(D_GIF_ERR_WRONG_RECORD);
+            gif.fail(D_GIF_ERR_WRONG_RECORD);
         }
     }
 }

@@ -6,7 +6,8 @@
 
 namespace qv {
 
-struct PaletteEntry {
+struct PaletteEntry
+{
     std::uint8_t peRed;
     std::uint8_t peGreen;
     std::uint8_t peBlue;
@@ -16,7 +17,8 @@ struct PaletteEntry {
 inline constexpr std::uint8_t PC_RESERVED = 0x01;
 
 // A logical palette in the layout the signature was defined with.
-struct LogPalette {
+struct LogPalette
+{
     std::uint16_t palVersion = 0x300;
     std::uint16_t palNumEntries = 0;
     std::array<PaletteEntry, 256> palPalEntry{};

@@ -19,7 +19,8 @@ float FilterTriangle(float x)
 
 namespace {
 
-struct Contributor {
+struct Contributor
+{
     int pixel;
     float weight;
 };

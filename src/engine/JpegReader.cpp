@@ -8,14 +8,15 @@
 #include <memory>
 #include <string>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace {
 
 // libjpeg reports errors through a callback that must not return; it jumps back to the decoder
 // so that no C++ exception ever passes through libjpeg's frames.
-struct ErrorManager {
+struct ErrorManager
+{
     jpeg_error_mgr pub;
     std::jmp_buf jump;
 };
@@ -25,12 +26,17 @@ void OnJpegError(j_common_ptr cinfo)
     std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
 }
 
-void OnJpegMessage(j_common_ptr, int) {} // warnings (a file cut short, say) are not errors
-void OnJpegOutput(j_common_ptr) {}
+void OnJpegMessage(j_common_ptr, int)
+{
+} // warnings (a file cut short, say) are not errors
+void OnJpegOutput(j_common_ptr)
+{
+}
 
 // Everything that lives across the jump is kept on the heap, owned by a pointer that is never
 // changed after setjmp.
-struct DecodeState {
+struct DecodeState
+{
     jpeg_decompress_struct cinfo{};
     ErrorManager error{};
     bool created = false;

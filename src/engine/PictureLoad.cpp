@@ -3,67 +3,92 @@
 #include "engine/JpegReader.h"
 #include "engine/PictureError.h"
 #include "engine/PictureSignature.h"
+#include "platform/AsciiText.h"
+#include "platform/FileName.h"
+#include "platform/FileSystem.h"
+#include "platform/InputFile.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <string_view>
-#include <vector>
 
 namespace {
 
 enum class PictureFormat { Jpeg, Gif, Bmp };
 
-// The file name's extension without its full stop, as written; empty when it has none.
-std::string_view ExtensionOf(std::string_view fileName)
-{
-    const std::size_t at = fileName.find_last_of(".\\:");
-    if (at == std::string_view::npos || fileName[at] != '.')
-        return {};
-    return fileName.substr(at + 1);
-}
-
-bool EqualsFolded(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
+// The reader is chosen by the extension, compared without regard to case.
 PictureFormat FormatOf(const std::string& fileName)
 {
-    const std::string_view ext = ExtensionOf(fileName);
-    if (EqualsFolded(ext, "jpg") || EqualsFolded(ext, "jpeg"))
+    std::string ext = qv::ExtractFileExt(fileName);
+    if (!ext.empty())
+        ext.erase(0, 1);
+    if (qv::SameTextAscii(ext, "jpg") || qv::SameTextAscii(ext, "jpeg"))
         return PictureFormat::Jpeg;
-    if (EqualsFolded(ext, "gif"))
+    if (qv::SameTextAscii(ext, "gif"))
         return PictureFormat::Gif;
-    if (EqualsFolded(ext, "bmp"))
+    if (qv::SameTextAscii(ext, "bmp"))
         return PictureFormat::Bmp;
-    throw qv::PictureError("未知图片文件扩展名 (." + std::string(ext) + ")");
+    throw qv::PictureError("未知图片文件扩展名 (." + ext + ")");
 }
 
-qv::Bitmap Decode(PictureFormat format, std::span<const std::uint8_t> content, int& width, int& height,
-                  int minWidth, int minHeight, bool reducedScale)
+class MemorySource final : public qv::ByteSource
+{
+  public:
+    explicit MemorySource(std::span<const std::uint8_t> data) : m_data(data) {}
+    std::size_t Read(void* data, std::size_t size) override
+    {
+        const std::size_t n = std::min(size, m_data.size() - m_position);
+        if (n > 0)
+            std::memcpy(data, m_data.data() + m_position, n);
+        m_position += n;
+        return n;
+    }
+
+  private:
+    std::span<const std::uint8_t> m_data;
+    std::size_t m_position = 0;
+};
+
+class FileSource final : public qv::ByteSource
+{
+  public:
+    explicit FileSource(qv::InputFile& file) : m_file(file) {}
+    std::size_t Read(void* data, std::size_t size) override
+    {
+        std::size_t done = 0;
+        while (done < size) {
+            const std::size_t n = m_file.Read(static_cast<char*>(data) + done, size - done);
+            if (n == 0)
+                break;
+            done += n;
+        }
+        return done;
+    }
+
+  private:
+    qv::InputFile& m_file;
+};
+
+std::vector<std::uint8_t> ReadWholeFile(qv::InputFile& file)
+{
+    std::vector<std::uint8_t> content(static_cast<std::size_t>(std::max<std::int64_t>(file.Size(), 0)));
+    FileSource source(file);
+    content.resize(source.Read(content.data(), content.size()));
+    // A file that grew since it was opened is read to its end.
+    std::uint8_t chunk[65536];
+    while (const std::size_t n = source.Read(chunk, sizeof chunk))
+        content.insert(content.end(), chunk, chunk + n);
+    return content;
+}
+
+qv::Bitmap Decode(PictureFormat format, std::span<const std::uint8_t> content, int& width, int& height, int minWidth,
+                  int minHeight, bool reducedScale)
 {
     switch (format) {
     case PictureFormat::Jpeg:
         return qv::DecodeJpeg(content, width, height, minWidth, minHeight, reducedScale);
     case PictureFormat::Gif: {
-        qv::MemoryByteReader input(content);
-        return qv::DecodeGif(input, width, height);
+        MemorySource source(content);
+        return qv::DecodeGif(source, width, height);
     }
     case PictureFormat::Bmp:
         break;
@@ -71,78 +96,24 @@ qv::Bitmap Decode(PictureFormat format, std::span<const std::uint8_t> content, i
     return qv::DecodeBmp(content, width, height);
 }
 
-bool IsRegularFile(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-class InputFile final : public qv::ByteReader {
-public:
-    explicit InputFile(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
-    {
-        if (m_fd < 0)
-            throw qv::PictureError("无法打开文件 " + path);
-    }
-    ~InputFile() override { ::close(m_fd); }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-
-    std::size_t read(std::uint8_t* buffer, std::size_t size) noexcept override
-    {
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::read(m_fd, buffer + done, size - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        return done;
-    }
-
-    std::vector<std::uint8_t> readAll()
-    {
-        std::vector<std::uint8_t> content;
-        struct stat st {};
-        if (::fstat(m_fd, &st) == 0 && st.st_size > 0)
-            content.reserve(static_cast<std::size_t>(st.st_size));
-        std::uint8_t chunk[65536];
-        for (;;) {
-            const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                throw qv::PictureError(std::string("读取文件出错 ") + std::strerror(errno));
-            if (n == 0)
-                break;
-            content.insert(content.end(), chunk, chunk + n);
-        }
-        return content;
-    }
-
-private:
-    int m_fd;
-};
+constexpr int kMinimumSide = 50;
 
 } // namespace
 
 std::unique_ptr<qv::Bitmap> LoadImageBitmap(const std::string& FileName, int& Width, int& Height, int MinWidth,
                                             int MinHeight, bool ReducedScale)
 {
-    if (!IsRegularFile(FileName))
+    if (!qv::FileExists(FileName))
         return nullptr;
     const PictureFormat format = FormatOf(FileName);
-    InputFile file(FileName);
-    if (format == PictureFormat::Gif)
-        return std::make_unique<qv::Bitmap>(qv::DecodeGif(file, Width, Height));
-    const std::vector<std::uint8_t> content = file.readAll();
+    qv::InputFile file(FileName);
+    if (format == PictureFormat::Gif) {
+        // Only the first image is wanted: read no further than that.
+        FileSource source(file);
+        return std::make_unique<qv::Bitmap>(qv::DecodeGif(source, Width, Height));
+    }
+    const std::vector<std::uint8_t> content = ReadWholeFile(file);
     return std::make_unique<qv::Bitmap>(Decode(format, content, Width, Height, MinWidth, MinHeight, ReducedScale));
-}
-
-namespace {
-constexpr int kMinimumSide = 50;
 }
 
 bool MakeSignature(TSignature& Signature, int& Width, int& Height, const std::string& FileName,

@@ -61,7 +61,8 @@ TEST(FilterTriangle, WeightsAreOneLessDistanceInsideSupport)
 
 TEST(ResampleBitmap, RowsShrinkAndGrowAsTheWeightsSay)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::vector<int> source;
         std::vector<int> expected;

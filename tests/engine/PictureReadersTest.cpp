@@ -1,8 +1,11 @@
+#include "engine/GifReader.h"
 #include "engine/JpegReader.h"
 #include "engine/PictureError.h"
 #include "engine/PictureSignature.h"
 
 #include "PictureWriter.h"
+#include "platform/HostPath.h"
+#include "platform/StreamErrors.h"
 #include "util/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +16,23 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace {
 
+// The engine names files by drive paths.
+std::string Drive(const std::filesystem::path& host)
+{
+    return qv::ToDrivePath(host.string()).value_or("");
+}
+
 std::string Fixture(const std::string& name)
+{
+    return Drive(std::string(QV_TEST_DATA_DIR) + "/pictures/" + name);
+}
+
+std::string FixtureHost(const std::string& name)
 {
     return std::string(QV_TEST_DATA_DIR) + "/pictures/" + name;
 }
@@ -107,29 +121,30 @@ TEST(GifReader, FirstImageAtItsOwnSizeInterlacedOrNot)
 
 TEST(MakeSignature, GoldenSignaturesOfCheckedInPictures)
 {
-    struct Case {
+    struct Case
+    {
         const char* file;
         int width, height;
         const char* signature;
     };
     const Case cases[] = {
-        {"baseline420.jpg", 160, 120, 
+        {"baseline420.jpg", 160, 120,
          "0011100000111231000011133321111113333221111222222211111111221111111233111111223212111222322321222322"},
-        {"baseline444.jpg", 160, 120, 
+        {"baseline444.jpg", 160, 120,
          "3333322222333332112233332200113322221101222333200022233211102112211100221111100011111110001111100000"},
-        {"progressive.jpg", 480, 360, 
+        {"progressive.jpg", 480, 360,
          "1111222222112222222212222222222222222222222111233322100002332210010233221000013322221112222222222222"},
-        {"greyscale.jpg", 200, 150, 
+        {"greyscale.jpg", 200, 150,
          "3333113300333330110032133000003310000000331000000022000133000000013310000000011032000000003310000000"},
-        {"eighth.jpg", 640, 480, 
+        {"eighth.jpg", 640, 480,
          "2222222222222222222222222222222222112222221000022222100011222221011212323211111132320001102231000010"},
-        {"two_images.gif", 64, 48, 
+        {"two_images.gif", 64, 48,
          "3333300000333330000033333222101111222210000002221000002222220001333333000133333300013333330001333333"},
-        {"info24.bmp", 64, 48, 
+        {"info24.bmp", 64, 48,
          "3333300000333330000033333222101111222210000002221000002222220001333333000133333300013333330001333333"},
-        {"rle4.bmp", 64, 48, 
+        {"rle4.bmp", 64, 48,
          "3333300000333330000033333222101111222210000002221000002222220001333333000133333300013333330001333333"},
-        {"info1.bmp", 70, 21, 
+        {"info1.bmp", 70, 21,
          "0233123320333233323322332233323332333233223322332233223332331112111211000000000000000000000000000000"},
     };
     for (const Case& c : cases) {
@@ -145,19 +160,22 @@ TEST(MakeSignature, GoldenSignaturesOfCheckedInPictures)
 
 TEST(JpegReader, ScaleKeepsBothSidesAboveFifty)
 {
-    struct Case {
+    struct Case
+    {
         int width, height;
         int decodedWidth, decodedHeight;
     };
-    const Case cases[] = {
-        {640, 480, 80, 60},   {400, 300, 100, 75},  {102, 102, 51, 51},   {100, 100, 100, 100},
-        {2000, 100, 2000, 100}, {408, 408, 51, 51}, {409, 409, 52, 52}, {203, 999, 102, 500},
-        {1001, 1001, 126, 126}, // sides not divisible: libjpeg rounds up
-    };
+    const Case cases[] =
+        {
+            {640, 480, 80, 60},     {400, 300, 100, 75}, {102, 102, 51, 51}, {100, 100, 100, 100},
+            {2000, 100, 2000, 100}, {408, 408, 51, 51},  {409, 409, 52, 52}, {203, 999, 102, 500},
+            {1001, 1001, 126, 126}, // sides not divisible: libjpeg rounds up
+        };
     qvtest::TempDir dir;
     for (const Case& c : cases) {
-        const std::string path = (dir.path() / ("p" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".JPG")).string();
-        qvtools::WriteFile(path, qvtools::EncodeJpeg(qvtools::PhotoLikePicture(c.width, c.height, 7), {}));
+        const auto host = dir.path() / ("p" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".JPG");
+        qvtools::WriteFile(host.string(), qvtools::EncodeJpeg(qvtools::PhotoLikePicture(c.width, c.height, 7), {}));
+        const std::string path = Drive(host);
         int w = 0;
         int h = 0;
         const auto bitmap = LoadImageBitmap(path, w, h, 50, 50, true);
@@ -186,25 +204,25 @@ TEST(MakeSignature, MissingFilesAndUnknownExtensions)
     s.fill(9);
     int w = 5;
     int h = 6;
-    EXPECT_FALSE(MakeSignature(s, w, h, (dir.path() / "none.jpg").string(), *GreyPalette));
-    EXPECT_FALSE(MakeSignature(s, w, h, (dir.path() / "none.xyz").string(), *GreyPalette));
+    EXPECT_FALSE(MakeSignature(s, w, h, Drive(dir.path() / "none.jpg"), *GreyPalette));
+    EXPECT_FALSE(MakeSignature(s, w, h, Drive(dir.path() / "none.xyz"), *GreyPalette));
     // A directory is no file, whatever its name.
-    const std::string folder = dir.mkdir("folder.jpg").string();
+    const std::string folder = Drive(dir.mkdir("folder.jpg"));
     EXPECT_FALSE(MakeSignature(s, w, h, folder, *GreyPalette));
     EXPECT_EQ(s[0], 9);
     EXPECT_EQ(w, 5);
     EXPECT_EQ(h, 6);
 
     // Names that pass the analysis's substring test but name no reader.
-    const std::string jp = dir.write("photo.Jp", "x").string();
+    const std::string jp = Drive(dir.write("photo.Jp", "x"));
     EXPECT_EQ(SignatureError(jp), "未知图片文件扩展名 (.Jp)");
-    const std::string dot = dir.write("photo.", "x").string();
+    const std::string dot = Drive(dir.write("photo.", "x"));
     EXPECT_EQ(SignatureError(dot), "未知图片文件扩展名 (.)");
 
     // Readers are chosen without regard to case.
-    const auto picture = ReadBytes(Fixture("baseline420.jpg"));
+    const auto picture = ReadBytes(FixtureHost("baseline420.jpg"));
     for (const char* name : {"a.JPG", "b.jpeg", "c.JpEg"}) {
-        const std::string path = dir.write(name, std::string(picture.begin(), picture.end())).string();
+        const std::string path = Drive(dir.write(name, std::string(picture.begin(), picture.end())));
         EXPECT_EQ(SignatureError(path), "") << name;
     }
 }
@@ -212,35 +230,36 @@ TEST(MakeSignature, MissingFilesAndUnknownExtensions)
 TEST(MakeSignature, HostileFilesFailWithTheReadersMessage)
 {
     qvtest::TempDir dir;
-    const auto jpeg = ReadBytes(Fixture("baseline420.jpg"));
+    const auto jpeg = ReadBytes(FixtureHost("baseline420.jpg"));
     const auto text = [](const std::vector<std::uint8_t>& bytes, std::size_t size) {
         return std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(size, bytes.size())));
     };
 
     // Cut inside the header: no image.
-    EXPECT_EQ(SignatureError(dir.write("header.jpg", text(jpeg, 300)).string()), JpegError(JERR_SOF_NO_SOS));
-    EXPECT_EQ(SignatureError(dir.write("empty.jpg", "").string()), JpegError(JERR_INPUT_EMPTY));
-    EXPECT_EQ(SignatureError(dir.write("garbage.jpg", "this is no picture at all").string()), JpegError(JERR_NO_SOI));
+    EXPECT_EQ(SignatureError(Drive(dir.write("header.jpg", text(jpeg, 300)))), JpegError(JERR_SOF_NO_SOS));
+    EXPECT_EQ(SignatureError(Drive(dir.write("empty.jpg", ""))), JpegError(JERR_INPUT_EMPTY));
+    EXPECT_EQ(SignatureError(Drive(dir.write("garbage.jpg", "this is no picture at all"))), JpegError(JERR_NO_SOI));
     // Cut inside the picture data: libjpeg's warning is ignored and the rest is grey.
-    EXPECT_EQ(SignatureError(dir.write("half.jpg", text(jpeg, jpeg.size() / 2)).string()), "");
+    EXPECT_EQ(SignatureError(Drive(dir.write("half.jpg", text(jpeg, jpeg.size() / 2)))), "");
 
     // Four-component pictures are refused by the colour conversion.
     qvtools::JpegOptions cmyk;
     cmyk.cmyk = true;
     const auto four = qvtools::EncodeJpeg(qvtools::PhotoLikePicture(16, 16, 1), cmyk);
-    EXPECT_EQ(SignatureError(dir.write("cmyk.jpg", text(four, four.size())).string()),
+    EXPECT_EQ(SignatureError(Drive(dir.write("cmyk.jpg", text(four, four.size())))),
               JpegError(JERR_CONVERSION_NOTIMPL));
 
-    EXPECT_EQ(SignatureError(dir.write("garbage.gif", "GIF89a").string()), "No screen descriptor detected");
-    EXPECT_EQ(SignatureError(dir.write("noise.gif", "GIF89a but nothing more").string()), "Wrong record type detected");
-    EXPECT_EQ(SignatureError(dir.write("notgif.gif", "PNG....").string()), "Data is not in GIF format");
-    const auto gif = ReadBytes(Fixture("interlaced.gif"));
-    EXPECT_EQ(SignatureError(dir.write("cut.gif", text(gif, gif.size() - 60)).string()), "Failed to read from given file");
+    EXPECT_EQ(SignatureError(Drive(dir.write("garbage.gif", "GIF89a"))), "No screen descriptor detected");
+    EXPECT_EQ(SignatureError(Drive(dir.write("noise.gif", "GIF89a but nothing more"))), "Wrong record type detected");
+    EXPECT_EQ(SignatureError(Drive(dir.write("notgif.gif", "PNG...."))), "Data is not in GIF format");
+    const auto gif = ReadBytes(FixtureHost("interlaced.gif"));
+    EXPECT_EQ(SignatureError(Drive(dir.write("cut.gif", text(gif, gif.size() - 60)))),
+              "Failed to read from given file");
 
-    EXPECT_EQ(SignatureError(dir.write("garbage.bmp", "BM and then nothing").string()), "Bitmap image is not valid");
-    EXPECT_EQ(SignatureError(dir.write("notbmp.bmp", "MB").string()), "Bitmap image is not valid");
-    const auto bmp = ReadBytes(Fixture("info24.bmp"));
-    EXPECT_EQ(SignatureError(dir.write("cut.bmp", text(bmp, bmp.size() - 1)).string()), "Bitmap image is not valid");
+    EXPECT_EQ(SignatureError(Drive(dir.write("garbage.bmp", "BM and then nothing"))), "Bitmap image is not valid");
+    EXPECT_EQ(SignatureError(Drive(dir.write("notbmp.bmp", "MB"))), "Bitmap image is not valid");
+    const auto bmp = ReadBytes(FixtureHost("info24.bmp"));
+    EXPECT_EQ(SignatureError(Drive(dir.write("cut.bmp", text(bmp, bmp.size() - 1)))), "Bitmap image is not valid");
     // Sides claimed far beyond the file: refused before anything is allocated for them.
     for (const std::uint32_t side : {100000u, 16000u, 0x7FFFFFFFu}) {
         auto huge = bmp;
@@ -248,17 +267,17 @@ TEST(MakeSignature, HostileFilesFailWithTheReadersMessage)
             huge[18 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(side >> (8 * i));
             huge[22 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(side >> (8 * i));
         }
-        EXPECT_EQ(SignatureError(dir.write("huge.bmp", text(huge, huge.size())).string()), "Bitmap image is not valid")
+        EXPECT_EQ(SignatureError(Drive(dir.write("huge.bmp", text(huge, huge.size())))), "Bitmap image is not valid")
             << side;
     }
 
     // A picture without pixels fails where the reduction starts.
-    static const char zeroGifBytes[] = "GIF89a\0\0\0\0\x80\0\0"   // screen of 0 by 0, two colours
-                                       "\0\0\0\xff\xff\xff"         // black, white
-                                       ",\0\0\0\0\0\0\0\0\0"     // image of 0 by 0
+    static const char zeroGifBytes[] = "GIF89a\0\0\0\0\x80\0\0" // screen of 0 by 0, two colours
+                                       "\0\0\0\xff\xff\xff"     // black, white
+                                       ",\0\0\0\0\0\0\0\0\0"    // image of 0 by 0
                                        "\x02\x01\x44\0;";
     const std::string zeroGif(zeroGifBytes, sizeof zeroGifBytes - 1);
-    EXPECT_EQ(SignatureError(dir.write("zero.gif", zeroGif).string()), "Source bitmap too small");
+    EXPECT_EQ(SignatureError(Drive(dir.write("zero.gif", zeroGif))), "Source bitmap too small");
 }
 
 namespace {
@@ -272,18 +291,18 @@ std::string RunLengthBmp(const std::vector<std::uint8_t>& data)
             out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     };
     out = {'B', 'M'};
-    put32(0);          // file size
-    put32(0);          // reserved
+    put32(0);            // file size
+    put32(0);            // reserved
     put32(14 + 40 + 12); // pixel data
     put32(40);
-    put32(4);          // width
-    put32(3);          // height
+    put32(4);           // width
+    put32(3);           // height
     put32(1 | 8 << 16); // planes, bits
-    put32(1);          // RLE8
+    put32(1);           // RLE8
     put32(0);
     put32(0);
     put32(0);
-    put32(3);          // colours used
+    put32(3); // colours used
     put32(0);
     put32(0x00FFFFFF); // white
     put32(0x00000000); // black
@@ -298,7 +317,7 @@ TEST(BmpReader, RunLengthMovesClipsAndStopsSafely)
 {
     qvtest::TempDir dir;
     // Move one right and one up, two black, end of line, ten red (clipped to four), end.
-    const std::string path = dir.write("moves.bmp", RunLengthBmp({0, 2, 1, 1, 2, 1, 0, 0, 10, 2, 0, 1})).string();
+    const std::string path = Drive(dir.write("moves.bmp", RunLengthBmp({0, 2, 1, 1, 2, 1, 0, 0, 10, 2, 0, 1})));
     int w = 0;
     int h = 0;
     const auto b = LoadImageBitmap(path, w, h, 50, 50, true);
@@ -314,7 +333,19 @@ TEST(BmpReader, RunLengthMovesClipsAndStopsSafely)
     // Data that ends inside a literal run, or moves far outside, leaves the rest unset.
     for (const std::vector<std::uint8_t>& data : std::vector<std::vector<std::uint8_t>>{
              {0, 9, 1, 1}, {0, 2, 255, 255, 3, 1}, {0, 2}, {}, {255, 1, 0, 0, 255, 2, 0, 0, 255, 1, 0, 0, 255, 2}}) {
-        const std::string p = dir.write("odd.bmp", RunLengthBmp(data)).string();
+        const std::string p = Drive(dir.write("odd.bmp", RunLengthBmp(data)));
         EXPECT_TRUE(LoadImageBitmap(p, w, h, 50, 50, true));
     }
+}
+
+TEST(GifReader, ReadErrorsOfTheSourcePassUnchanged)
+{
+    struct FailingSource : qv::ByteSource
+    {
+        std::size_t Read(void*, std::size_t) override { throw qv::EReadError(); }
+    };
+    FailingSource source;
+    int w = 0;
+    int h = 0;
+    EXPECT_THROW(qv::DecodeGif(source, w, h), qv::EReadError);
 }

@@ -1,5 +1,5 @@
-#include "engine/GreyPalette.h"
 #include "engine/PictureSignature.h"
+#include "engine/GreyPalette.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,8 @@ TEST(PictureSignature, HalfBlackHalfWhiteColumns)
 
 TEST(PictureSignature, TableOfSyntheticPictures)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         qv::Bitmap bitmap;
         std::string expected;
@@ -115,13 +116,15 @@ TEST(PictureSignature, TableOfSyntheticPictures)
     const Case cases[] = {
         {"top five rows black", Paint(10, 10, [](int, int y) -> std::uint8_t { return y < 5 ? 0 : 255; }),
          Repeat("3333300000", 10)},
-        {"top of left column black", Paint(10, 10, [](int x, int y) -> std::uint8_t { return x == 0 && y < 3 ? 0 : 255; }),
+        {"top of left column black",
+         Paint(10, 10, [](int x, int y) -> std::uint8_t { return x == 0 && y < 3 ? 0 : 255; }),
          "333" + std::string(97, '0')},
         {"uniform 5 by 5", Uniform(5, 5, 90, 40, 7), std::string(100, '3')},
         {"uniform 19 by 19", Uniform(19, 19, 128, 128, 128), std::string(100, '3')},
         {"uniform 28 by 19", Uniform(28, 19, 255, 255, 255), std::string(100, '3')},
         {"uniform grey 11 by 11 shifts the edges", Uniform(11, 11, 128, 128, 128), border},
-        {"gradient left to right", Paint(100, 60, [](int x, int) -> std::uint8_t { return static_cast<std::uint8_t>(x * 255 / 99); }),
+        {"gradient left to right",
+         Paint(100, 60, [](int x, int) -> std::uint8_t { return static_cast<std::uint8_t>(x * 255 / 99); }),
          Repeat("3333333333", 3) + Repeat("2222222222", 2) + Repeat("1111111111", 2) + Repeat("0000000000", 3)},
     };
     for (const Case& c : cases)
@@ -130,7 +133,8 @@ TEST(PictureSignature, TableOfSyntheticPictures)
 
 TEST(PictureSignature, ThresholdsLeanTowardsTheNarrowSide)
 {
-    struct Case {
+    struct Case
+    {
         int sum, min, max, avg, lo, hi;
     };
     const Case cases[] = {
@@ -228,7 +232,8 @@ TEST(TrimBorder, CasesThatCutLittleOrNothing)
 
 TEST(PictureSignature, PicturesCutToNothingAreTooSmall)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         qv::Bitmap bitmap;
     };
@@ -236,7 +241,9 @@ TEST(PictureSignature, PicturesCutToNothingAreTooSmall)
     line.setPixel(2, 0, 0, 0, 0);
     qv::Bitmap column = Uniform(1, 6, 255, 255, 255);
     column.setPixel(0, 3, 0, 0, 0);
-    Case cases[] = {{"1 by 1", Uniform(1, 1, 4, 5, 6)}, {"line", std::move(line)}, {"column", std::move(column)},
+    Case cases[] = {{"1 by 1", Uniform(1, 1, 4, 5, 6)},
+                    {"line", std::move(line)},
+                    {"column", std::move(column)},
                     {"empty", qv::Bitmap()}};
     for (Case& c : cases) {
         try {

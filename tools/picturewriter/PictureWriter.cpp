@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <csetjmp>
-#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <stdexcept>
 
@@ -29,7 +29,8 @@ qv::Bitmap IndexedImage::toBitmap() const
 // ---- JPEG ----
 
 namespace {
-struct JpegErrors {
+struct JpegErrors
+{
     jpeg_error_mgr pub;
     std::jmp_buf jump;
 };
@@ -37,7 +38,8 @@ void JpegFail(j_common_ptr cinfo)
 {
     std::longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->jump, 1);
 }
-struct JpegEncoder {
+struct JpegEncoder
+{
     jpeg_compress_struct cinfo{};
     JpegErrors errors{};
     unsigned char* buffer = nullptr;
@@ -153,8 +155,7 @@ std::vector<std::uint8_t> EncodeGif(int screenWidth, int screenHeight, const std
         }
         std::vector<GifPixelType> line(static_cast<std::size_t>(g.image.width));
         for (int y : order) {
-            std::memcpy(line.data(), g.image.pixels.data() + static_cast<std::size_t>(y) * g.image.width,
-                        line.size());
+            std::memcpy(line.data(), g.image.pixels.data() + static_cast<std::size_t>(y) * g.image.width, line.size());
             GifCheck(EGifPutLine(gif, line.data(), g.image.width));
         }
     }
@@ -274,7 +275,10 @@ std::vector<std::uint8_t> EncodeBmp(const IndexedImage& image, const BmpOptions&
         compression = 3;
         masks = {0x000000FF, 0x0000FF00, 0x00FF0000}; // red in the low byte, unlike plain 32 bits
     }
-    const std::uint32_t headerSize = core ? 12 : options.header == BmpHeader::Info ? 40 : options.header == BmpHeader::V4 ? 108 : 124;
+    const std::uint32_t headerSize = core                                ? 12
+                                     : options.header == BmpHeader::Info ? 40
+                                     : options.header == BmpHeader::V4   ? 108
+                                                                         : 124;
 
     std::vector<std::uint8_t> out = {'B', 'M'};
     Put32(out, 0);
@@ -406,8 +410,8 @@ IndexedImage SamplePicture(int width, int height)
     image.width = width;
     image.height = height;
     // Red and blue from the values that 5 bits hold exactly, green only 0 or 255 (6 bits).
-    image.palette = {{255, 255, 255}, {0, 0, 0},     {255, 0, 0},    {0, 255, 0},    {0, 0, 255},  {255, 255, 0},
-                     {0, 255, 255},   {255, 0, 255}, {132, 0, 66},   {66, 255, 132}, {198, 0, 33}, {33, 0, 198},
+    image.palette = {{255, 255, 255}, {0, 0, 0},     {255, 0, 0},     {0, 255, 0},    {0, 0, 255},  {255, 255, 0},
+                     {0, 255, 255},   {255, 0, 255}, {132, 0, 66},    {66, 255, 132}, {198, 0, 33}, {33, 0, 198},
                      {165, 255, 99},  {99, 0, 165},  {231, 255, 231}, {132, 0, 132}};
     image.pixels.assign(static_cast<std::size_t>(width) * height, 0);
     for (int y = 0; y < height; ++y)

@@ -13,7 +13,8 @@ namespace qvtools {
 using Rgb = std::array<std::uint8_t, 3>;
 
 // A picture of palette indices; its palette has at most 256 entries.
-struct IndexedImage {
+struct IndexedImage
+{
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> pixels;
@@ -22,7 +23,8 @@ struct IndexedImage {
     qv::Bitmap toBitmap() const;
 };
 
-struct JpegOptions {
+struct JpegOptions
+{
     int quality = 90;
     bool progressive = false;
     bool grey = false;
@@ -31,7 +33,8 @@ struct JpegOptions {
 };
 std::vector<std::uint8_t> EncodeJpeg(const qv::Bitmap& picture, const JpegOptions& options);
 
-struct GifImage {
+struct GifImage
+{
     int left = 0;
     int top = 0;
     IndexedImage image;
@@ -43,7 +46,8 @@ std::vector<std::uint8_t> EncodeGif(int screenWidth, int screenHeight, const std
 
 enum class BmpHeader { Core, Info, V4, V5 };
 enum class BmpPixels { Bits1, Bits4, Bits8, Rle4, Rle8, Bits16, Bits16Rgb565, Bits24, Bits32, Bits32Bitfields };
-struct BmpOptions {
+struct BmpOptions
+{
     BmpHeader header = BmpHeader::Info;
     BmpPixels pixels = BmpPixels::Bits24;
     bool topDown = false;
