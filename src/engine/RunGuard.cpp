@@ -24,6 +24,8 @@ RunGuard::RunGuard(RunCounter& counter, RunKind kind) noexcept : m_counter(count
     ++m_counter.m_runs;
     if (m_kind == RunKind::Search)
         ++m_counter.m_searches;
+    if (m_kind == RunKind::Refresh)
+        ++m_counter.m_refreshes;
 }
 
 RunGuard::~RunGuard()
@@ -31,6 +33,8 @@ RunGuard::~RunGuard()
     --m_counter.m_runs;
     if (m_kind == RunKind::Search)
         --m_counter.m_searches;
+    if (m_kind == RunKind::Refresh)
+        --m_counter.m_refreshes;
 }
 
 } // namespace qv

@@ -30,6 +30,9 @@ class RunCounter
   public:
     bool Running() const noexcept { return m_runs > 0; }
     bool Searching() const noexcept { return m_searches > 0; }
+    // True when every active run is a refresh. A refresh holds no pointer into the tree while
+    // events run, so its rescan may free entries then; an analysis or a search may not lose them.
+    bool OnlyRefreshing() const noexcept { return m_runs == m_refreshes; }
 
     // Raises ETWException when a run is active, unless that run itself is freeing.
     void CheckNotRunning(std::string_view action) const;
@@ -42,6 +45,7 @@ class RunCounter
 
     int m_runs = 0;
     int m_searches = 0;
+    int m_refreshes = 0;
     int m_ownFreeing = 0;
 };
 

@@ -52,7 +52,18 @@ class TTWFolderNode : public TPersistent
     qv::RunCounter* Runs() const noexcept;
 
     // Operations of other concerns are declared here and implemented in their own files.
-    // -- scanning --
+    // -- scanning (FolderScan.cpp) --
+    // Reads this folder's directory into the tree; with `recursive` also the directories of the
+    // child folders it finds. With `merge` existing entries are looked up and kept (unchanged
+    // files keep their analysis results); without it every entry is appended as new. Without
+    // `includeFiles` no file entry is added or changed. A directory that cannot be listed
+    // changes nothing.
+    virtual void Scan(bool recursive, bool includeFiles, bool merge);
+    // Prepares the subtree (a root folder re-pointed to its cataloged path starts empty; with
+    // `merge` everything is flagged missing, else freed), then scans with the same flags.
+    void Rescan(bool recursive, bool includeFiles, bool merge);
+    // Flags this folder, its files and all its descendants missing.
+    void MarkMissing() noexcept;
     // -- analysis --
     // -- duplicate search --
     // -- database file --

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,7 +61,8 @@ std::optional<std::vector<DirEntry>> ListDirectory(std::string_view drivePath)
     const int fd = open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    DIR* dir = fdopendir(fd);
+    // Closed on every way out, also when an allocation below fails.
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(fd), closedir);
     if (!dir) {
         close(fd);
         return std::nullopt;
@@ -68,7 +70,7 @@ std::optional<std::vector<DirEntry>> ListDirectory(std::string_view drivePath)
     std::vector<DirEntry> entries;
     std::vector<DirEntry> dots;
     const bool root = IsDriveRoot(drivePath);
-    while (const dirent* d = readdir(dir)) {
+    while (const dirent* d = readdir(dir.get())) {
         const std::string_view name = d->d_name;
         const bool dot = name == "." || name == "..";
         if ((dot && root) || !WindowsCanHold(name))
@@ -76,11 +78,10 @@ std::optional<std::vector<DirEntry>> ListDirectory(std::string_view drivePath)
         struct stat st
         {
         };
-        if (fstatat(dirfd(dir), d->d_name, &st, 0) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+        if (fstatat(dirfd(dir.get()), d->d_name, &st, 0) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
             continue;
         (dot ? dots : entries).push_back(EntryFromStat(std::string(name), st));
     }
-    closedir(dir);
     std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
         const int c = CompareTextAscii(a.name, b.name);
         return c != 0 ? c < 0 : a.name < b.name;
