@@ -1,0 +1,158 @@
+// Scans a tree of 100,000 files in 1,000 folders (made here in a temporary folder) and rescans
+// it with merge, and prints entries per second beside the time that `find DIR -printf
+// '%s %T@ %p\n'` takes to list the same tree with sizes and dates. Goals: the scan within 2x
+// of find, the merge rescan within 3x. Each figure is the best of several warm runs.
+#include "engine/TTWFileNode.h"
+#include "engine/TTWFolderNode.h"
+#include "engine/TTWRootNode.h"
+#include "platform/DriveTable.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFolders = 1000;
+constexpr int kFilesPerFolder = 100;
+constexpr int kRuns = 5;
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+double Best(const std::function<double()>& run)
+{
+    double best = 1e300;
+    for (int i = 0; i < kRuns; ++i)
+        best = std::min(best, run());
+    return best;
+}
+
+fs::path MakeTree()
+{
+    std::string templ = (fs::temp_directory_path() / "qvbench-scan-XXXXXX").string();
+    if (!mkdtemp(templ.data()))
+        throw std::runtime_error("mkdtemp failed");
+    const fs::path top = templ;
+    char name[32];
+    for (int d = 0; d < kFolders; ++d) {
+        std::snprintf(name, sizeof name, "Album %04d", d);
+        const fs::path folder = top / name;
+        fs::create_directory(folder);
+        for (int f = 0; f < kFilesPerFolder; ++f) {
+            std::snprintf(name, sizeof name, "IMG_%05d.JPG", d * kFilesPerFolder + f);
+            std::ofstream(folder / name, std::ios::binary) << "picture " << d << ' ' << f;
+        }
+    }
+    return top;
+}
+
+// The wall time of one find run listing the tree with sizes and dates to /dev/null.
+double TimeFind(const fs::path& top)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string dir = top.string();
+    std::string format = "%s %T@ %p\\n";
+    std::string program = "find";
+    std::string printf = "-printf";
+    char* argv[] = {program.data(), dir.data(), printf.data(), format.data(), nullptr};
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "find", &actions, nullptr, argv, environ) != 0)
+        throw std::runtime_error("cannot start find");
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double seconds = Seconds(start);
+    posix_spawn_file_actions_destroy(&actions);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("find failed");
+    return seconds;
+}
+
+int CountEntries(const TTWFolderNode& folder)
+{
+    int n = 0;
+    for (const TTWFileNode* f = folder.FirstFile; f; f = f->Next)
+        ++n;
+    for (const TTWFolderNode* c = folder.FirstChild; c; c = c->Next)
+        n += 1 + CountEntries(*c);
+    return n;
+}
+
+} // namespace
+
+int main()
+{
+    std::printf("making %d files in %d folders...\n", kFolders * kFilesPerFolder, kFolders);
+    const fs::path top = MakeTree();
+    int result = 0;
+    try {
+        qv::DriveEntry drive;
+        drive.letter = 'D';
+        drive.hostRoot = top.string();
+        drive.type = qv::DRIVE_FIXED;
+        drive.label = "BENCH";
+        qv::FakeDriveTableScope table(std::vector<qv::DriveEntry>{drive});
+
+        TimeFind(top); // warms the caches for everyone
+        const double find = Best([&] { return TimeFind(top); });
+
+        int entries = 0;
+        const double scan = Best([&] {
+            TTWRootNode root(nullptr);
+            root.Path = "D:\\";
+            root.RootFolder->Name = root.Path;
+            const auto start = Clock::now();
+            root.RootFolder->Rescan(true, true, true);
+            const double s = Seconds(start);
+            entries = CountEntries(*root.RootFolder);
+            return s;
+        });
+
+        TTWRootNode root(nullptr);
+        root.Path = "D:\\";
+        root.RootFolder->Name = root.Path;
+        root.RootFolder->Rescan(true, true, true);
+        const double merge = Best([&] {
+            const auto start = Clock::now();
+            root.RootFolder->Rescan(true, true, true);
+            return Seconds(start);
+        });
+
+        std::printf("entries listed            %d\n", entries);
+        std::printf("find -printf              %8.1f ms  %10.0f entries/s\n", find * 1e3, entries / find);
+        std::printf("scan into an empty tree   %8.1f ms  %10.0f entries/s  %.2fx find (goal 2x)\n", scan * 1e3,
+                    entries / scan, scan / find);
+        std::printf("merge rescan              %8.1f ms  %10.0f entries/s  %.2fx find (goal 3x)\n", merge * 1e3,
+                    entries / merge, merge / find);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "benchmark failed: %s\n", e.what());
+        result = 1;
+    }
+    std::error_code ec;
+    fs::remove_all(top, ec);
+    return result;
+}
