@@ -47,7 +47,10 @@ class TTWCatalog : public TPersistent
     qv::RunCounter& Runs() noexcept;
 
     // Operations of other concerns are declared here and implemented in their own files.
-    // -- refresh --
+    // -- refresh (Refresh.cpp) --
+    // Refreshes every cataloged folder in list order, then recounts. The first error ends the
+    // refresh (no recount) and passes on; the state is back at stIdle on every way out.
+    void Refresh(bool raiseErrors);
     // -- analysis --
     // -- duplicate search --
     // -- database file --

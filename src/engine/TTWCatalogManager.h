@@ -55,7 +55,9 @@ class TTWCatalogManager : public TComponent
     qv::RunCounter& Runs() noexcept { return m_runs; }
 
     // Operations of other concerns are declared here and implemented in their own files.
-    // -- refresh (RefreshAll) --
+    // -- refresh (Refresh.cpp) --
+    // Refreshes every database, not forced, then recounts. Not cancellable.
+    void RefreshAll();
     // -- analysis (AnalyzeAll) --
     // -- duplicate search (FindDupes, BuildCompareLists, CompareSignatures, IsSameSeries,
     //    CollectMarkedFiles) --

@@ -27,9 +27,14 @@ class TTWDriveList : public TPersistent
     void Refresh();
 
     // True when the drive of path (letter and colon) holds a volume named volumeLabel now,
-    // both compared with ASCII case folding. The list is rebuilt first, so a medium taken out
-    // or exchanged since the last check is never taken for present. A UNC path never matches.
+    // both compared with ASCII case folding. The record of that drive is read again first, so
+    // a medium taken out or exchanged since the last check is never taken for present; no
+    // other drive is touched, so checking a folder on a fixed disk never wakes an empty card
+    // reader, an optical drive or a network share. A UNC path never matches.
     bool HasVolume(const std::string& path, const std::string& volumeLabel);
+
+    // Reads the record of one drive ("E:") again: updated, added or dropped.
+    void RefreshDrive(const std::string& drive);
 
     void Clear();
 

@@ -40,7 +40,15 @@ class TTWRootNode : public TPersistent
     qv::RunCounter& Runs() noexcept;
 
     // Operations of other concerns are declared here and implemented in their own files.
-    // -- presence and refresh (SetPath, Refresh) --
+    // -- presence and refresh --
+    // Points the cataloged folder at another path (RootPath.cpp): records the drive, its type
+    // and volume label, and empties the tree for the next refresh. Nothing for the identical
+    // path. Refused during a run, since it frees the tree.
+    virtual void SetPath(const std::string& path);
+    // Merge-rescans the tree when the presence check lets it (Refresh.cpp, PresenceCheck.h).
+    // With raiseErrors an absent folder raises its location error. Reports stRefreshing, and
+    // stIdle again on every way out.
+    void Refresh(bool raiseErrors);
     // -- analysis --
     // -- duplicate search --
     // -- database file --

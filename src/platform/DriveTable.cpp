@@ -3,6 +3,8 @@
 #include "platform/AsciiText.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
@@ -28,6 +30,7 @@ struct TableState
     int mountInfoFd = -1;
     bool lettersFileSet = false;
     std::string lettersFile;
+    std::array<std::atomic<int>, 26> accesses{};
 };
 
 TableState& State()
@@ -150,6 +153,21 @@ void InstallFakeDriveTable(std::vector<DriveEntry> drives)
     auto table = std::make_shared<const DriveTable>(std::move(drives));
     std::lock_guard lock(State().mutex);
     State().fake = std::move(table);
+    for (auto& count : State().accesses)
+        count = 0;
+}
+
+void NoteDriveAccess(char letter) noexcept
+{
+    letter = AsciiUpper(letter);
+    if (letter >= 'A' && letter <= 'Z')
+        ++State().accesses[static_cast<std::size_t>(letter - 'A')];
+}
+
+int DriveAccessCount(char letter) noexcept
+{
+    letter = AsciiUpper(letter);
+    return letter >= 'A' && letter <= 'Z' ? State().accesses[static_cast<std::size_t>(letter - 'A')].load() : 0;
 }
 
 void RemoveFakeDriveTable()

@@ -79,6 +79,12 @@ class FakeDriveTableScope
     FakeDriveTableScope& operator=(const FakeDriveTableScope&) = delete;
 };
 
+// Calls that reach a drive's medium (reading its volume information, or resolving any path on
+// it) are counted per letter, so tests can prove a drive was left alone. Installing a fake table
+// sets every count back to 0.
+void NoteDriveAccess(char letter) noexcept;
+int DriveAccessCount(char letter) noexcept;
+
 // The letters file: by default "drives.lst" in the running program's folder. Tests point it
 // elsewhere; an empty path keeps letters in memory only.
 std::string DriveLettersFile();

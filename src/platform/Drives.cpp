@@ -47,6 +47,8 @@ bool GetVolumeInformation(std::string_view root, VolumeInformation& info)
     struct statvfs vfs
     {
     };
+    if (d)
+        NoteDriveAccess(d->letter);
     if (!d || !d->present || statvfs(d->hostRoot.c_str(), &vfs) != 0)
         return false;
     info.label = d->label;

@@ -74,6 +74,8 @@ std::optional<std::string> ToHostPath(std::string_view drivePath)
         entry = table->FindLetter(drive[0]);
     else if (IsUncPath(drive))
         entry = table->FindUncShare(drive);
+    if (entry)
+        NoteDriveAccess(entry->letter);
     if (!entry || !entry->present)
         return std::nullopt;
 
