@@ -1,6 +1,8 @@
+#include "engine/RunGuard.h"
 #include "engine/TTWFileNode.h"
 #include "engine/TTWFolderNode.h"
 #include "engine/TTWRootNode.h"
+#include "engine/TWExceptions.h"
 #include "platform/DirectoryList.h"
 #include "platform/DriveTable.h"
 
@@ -481,4 +483,28 @@ TEST_F(FolderScanTest, FirstOfTwoEqualSiblingsIsTheOneFound)
     EXPECT_EQ(first->CRC, 0);
     EXPECT_TRUE(second->Missing);
     ExpectAnalysisKept(*second, 2);
+}
+
+// A rescan that has to free entries may do so inside a refresh, which holds no pointer into the
+// tree meanwhile, but not inside an analysis or a search that walks the tree.
+TEST_F(FolderScanTest, RescanFreesOnlyWhereNoOtherRunWalksTheTree)
+{
+    Write("a.jpg", "a");
+    Rescan();
+    for (const qv::RunKind kind : {qv::RunKind::Analysis, qv::RunKind::Search}) {
+        qv::RunGuard run(root.Runs(), kind);
+        Top().Name = "D:\\Elsewhere";
+        EXPECT_THROW(Rescan(), ETWException);
+        EXPECT_THROW(Rescan(true, true, false), ETWException);
+        EXPECT_NE(Top().FirstFile, nullptr);
+        Top().Name = root.Path;
+    }
+    Top().FirstFile->CRC = 77;
+    {
+        qv::RunGuard run(root.Runs(), qv::RunKind::Refresh);
+        Rescan(true, true, false);
+    }
+    ASSERT_NE(Top().FirstFile, nullptr);
+    EXPECT_EQ(Top().FirstFile, Top().LastFile);
+    EXPECT_EQ(Top().FirstFile->CRC, 0); // rebuilt from nothing
 }
