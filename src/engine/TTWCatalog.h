@@ -54,6 +54,12 @@ class TTWCatalog : public TPersistent
     // -- analysis --
     // -- duplicate search --
     // -- database file --
+    // Writes the database into its file (atomically: a failure keeps the previous file).
+    void SaveToFile(std::string fileName);
+    // Replaces the content with the file's. FileName becomes the path on success and stays
+    // "*ERROR*" after a failure; a file that fails the header checks leaves the content as it
+    // was. Refused during a run.
+    void LoadFromFile(std::string fileName);
 
     std::string Name;
     std::string FileName;

@@ -3,11 +3,23 @@
 #include "engine/TTWCatalog.h"
 #include "engine/TTWDupeParent.h"
 
+#include <cstdio>
+#include <exception>
 #include <memory>
 
 TTWCatalogManager::TTWCatalogManager(TComponent* owner) : TComponent(owner)
 {
-    // The ignore list is read here once its file format is in place.
+    try {
+        LoadSpamList();
+    } catch (...) {
+        // The construction fails, but the destruction steps still run: the file is written anew
+        // with the entries read so far, so a damaged file is replaced by a valid one.
+        try {
+            SaveSpamList();
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 TTWCatalogManager::~TTWCatalogManager()
@@ -16,8 +28,13 @@ TTWCatalogManager::~TTWCatalogManager()
     for (TTWDupeParent* group : DupeGroups)
         delete group;
     DupeGroups.clear();
-    // The ignore list is written here once its file format is in place.
-    SpamList.clear();
+    try {
+        SaveSpamList();
+    } catch (const std::exception& e) {
+        // A destructor cannot pass the failure on; the list is empty in any case.
+        std::fprintf(stderr, "Quorvane: the ignore list was not written: %s\n", e.what());
+    }
+    ClearSpamList();
     Catalogs.Clear();
 }
 

@@ -62,7 +62,22 @@ class TTWCatalogManager : public TComponent
     // -- duplicate search (FindDupes, BuildCompareLists, CompareSignatures, IsSameSeries,
     //    CollectMarkedFiles) --
     // -- catalog list file (LoadFromFile, SaveToFile) --
+    // Opens every listed database file that exists, appending each. One that fails to load is
+    // dropped and the rest are still opened; the first error passes on after the loop.
+    // Refused during a run.
+    void LoadFromFile(std::string fileName);
+    // Rewrites the list from Catalogs and saves every database to its FileName. A database file
+    // that cannot be created is skipped; the first other error passes on after the loop.
+    void SaveToFile(std::string fileName);
     // -- ignore list file (LoadSpamList, SaveSpamList, ClearSpamList) --
+    // The file beside the program: gWorldGlobal::ExeDir + AppName + ".qvs"; empty while the
+    // program folder is unknown, and then there is no file to read or write.
+    static std::string SpamListFileName();
+    // Empties the list, then fills it from the file when the file exists.
+    void LoadSpamList();
+    // Writes the list to the file, replacing it.
+    void SaveSpamList() const;
+    void ClearSpamList() noexcept { SpamList.clear(); }
 
     TTWCatalogList Catalogs;
     TTWCounts Counts;

@@ -10,6 +10,10 @@
 class TTWFolderNode;
 class TTWRootNode;
 class TTWCatalog;
+namespace qv {
+class ValueReader;
+class ValueWriter;
+} // namespace qv
 
 // One file of a folder's file chain. A catalog holds millions of these, so the entry has no
 // virtual functions (nothing derives from it), keeps its signature inline and shares its
@@ -39,6 +43,10 @@ class TTWFileNode final
     // Operations of other concerns are declared here and implemented in their own files.
     // -- analysis --
     // -- database file (WriteData / ReadData, not virtual) --
+    // Appends the file's record; nothing for a missing file.
+    void WriteData(qv::ValueWriter& writer) const;
+    // Reads a file record into this entry; the entry is present afterwards.
+    void ReadData(qv::ValueReader& reader);
 
     TTWFolderNode* Folder = nullptr;
     TTWFileNode* Next = nullptr;

@@ -11,7 +11,9 @@ class TTWFileNode;
 class TTWRootNode;
 namespace qv {
 class RunCounter;
-}
+class ValueReader;
+class ValueWriter;
+} // namespace qv
 
 // A folder of a cataloged folder's tree. It owns every node of its child chain and its file
 // chain; both are doubly linked and held by their two ends.
@@ -67,6 +69,11 @@ class TTWFolderNode : public TPersistent
     // -- analysis --
     // -- duplicate search --
     // -- database file --
+    // Appends the folder's record with its present files and child folders; nothing for a
+    // missing folder, except the root folder of a cataloged folder, which is always written.
+    virtual void WriteData(qv::ValueWriter& writer) const;
+    // Reads a folder record into this folder, appending its files and child folders.
+    virtual void ReadData(qv::ValueReader& reader);
 
     TTWRootNode* Root = nullptr;
     bool Missing = false;

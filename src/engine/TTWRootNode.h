@@ -12,6 +12,10 @@
 
 class TTWCatalog;
 class TTWFolderNode;
+namespace qv {
+class ValueReader;
+class ValueWriter;
+} // namespace qv
 
 // One cataloged folder of a database. It owns its root folder with the whole tree.
 class TTWRootNode : public TPersistent
@@ -52,6 +56,10 @@ class TTWRootNode : public TPersistent
     // -- analysis --
     // -- duplicate search --
     // -- database file --
+    // Appends the cataloged folder's record with its root folder.
+    virtual void WriteData(qv::ValueWriter& writer) const;
+    // Reads the record into the fields as they are (no drive is queried) and the root folder.
+    virtual void ReadData(qv::ValueReader& reader);
 
     TTWCatalog* Catalog = nullptr;
     bool IncludeSubfolders = false;
