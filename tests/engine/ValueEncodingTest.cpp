@@ -1,3 +1,4 @@
+#include "engine/CompressStream.h"
 #include "engine/ExtendedFloat.h"
 #include "engine/ValueFile.h"
 #include "engine/ValueReader.h"
@@ -282,4 +283,55 @@ TEST(ValueFile, OneZlibStreamAtTheDefaultLevelWithItsChecksumChecked)
     EXPECT_EQ(readAll(badChecksum), "错误 ");
     EXPECT_EQ(readAll(compressed.substr(0, compressed.size() - 2)), "错误 ") << "cut in the checksum";
     EXPECT_EQ(readAll(compressed + "trailing bytes"), "ok");
+}
+
+TEST(CompressStream, BlocksMakeOneDeterministicZlibStream)
+{
+    // Content of many blocks, compressible and not, written in uneven pieces.
+    std::string content;
+    std::mt19937 random(3);
+    while (content.size() < 3'500'000) {
+        if (random() % 2)
+            content += std::string(random() % 5000, static_cast<char>('a' + random() % 4));
+        else
+            for (int i = 0; i < 3000; ++i)
+                content += static_cast<char>(random());
+    }
+    const auto compress = [&](std::size_t piece) {
+        StringSink sink;
+        CompressStream stream(sink);
+        for (std::size_t at = 0; at < content.size(); at += piece)
+            stream.Write(content.data() + at, std::min(piece, content.size() - at));
+        stream.Finish();
+        return sink.bytes;
+    };
+    const std::string a = compress(100000);
+    EXPECT_EQ(a, compress(7777));
+    EXPECT_EQ(Hex(a.substr(0, 2)), "78 9C");
+    z_stream z{};
+    ASSERT_EQ(inflateInit(&z), Z_OK);
+    std::string out(content.size() + 10, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(a.data()));
+    z.avail_in = static_cast<uInt>(a.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END) << "zlib itself checks the Adler-32";
+    EXPECT_EQ(z.avail_in, 0u);
+    out.resize(z.total_out);
+    inflateEnd(&z);
+    EXPECT_TRUE(out == content);
+
+    // One block gives exactly zlib's own bytes at the default level.
+    const std::string small = content.substr(0, 200000);
+    StringSink sink;
+    CompressStream stream(sink);
+    stream.Write(small.data(), small.size());
+    stream.Finish();
+    uLongf size = compressBound(small.size());
+    std::string reference(size, '\0');
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(reference.data()), &size,
+                        reinterpret_cast<const Bytef*>(small.data()), small.size(), Z_DEFAULT_COMPRESSION),
+              Z_OK);
+    reference.resize(size);
+    EXPECT_TRUE(sink.bytes == reference);
 }
