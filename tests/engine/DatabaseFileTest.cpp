@@ -432,6 +432,8 @@ TEST(DatabaseFile, LoadingIsRefusedWhileARunWalksTheTree)
         EXPECT_EQ(db.State, stIdle);
         db.SaveToFile("C:\\db.qdb"); // saving only reads the tree
     }
-    db.LoadFromFile("C:\\db.qdb");
+    // The database's own FileName as argument survives the load setting it to "*ERROR*" first.
+    db.LoadFromFile(db.FileName);
     EXPECT_EQ(db.Roots.Count(), 2);
+    EXPECT_EQ(db.FileName, "C:\\db.qdb");
 }
