@@ -51,7 +51,9 @@ class TTWCatalog : public TPersistent
     // Refreshes every cataloged folder in list order, then recounts. The first error ends the
     // refresh (no recount) and passes on; the state is back at stIdle on every way out.
     void Refresh(bool raiseErrors);
-    // -- analysis --
+    // -- analysis (FileAnalysis.cpp) --
+    void Analyze(bool addfileinfo, bool addImageInfo, bool raiseErrors);
+    bool Cancelled() const noexcept;
     // -- duplicate search --
     // -- database file --
     // Writes the database into its file (atomically: a failure keeps the previous file).

@@ -59,6 +59,9 @@ class TTWCatalogManager : public TComponent
     // Refreshes every database, not forced, then recounts. Not cancellable.
     void RefreshAll();
     // -- analysis (AnalyzeAll) --
+    // -- analysis (FileAnalysis.cpp) --
+    // Clears the cancel request, then analyses every database, not forced.
+    void AnalyzeAll(bool addfileinfo, bool addImageInfo);
     // -- duplicate search (FindDupes, BuildCompareLists, CompareSignatures, IsSameSeries,
     //    CollectMarkedFiles) --
     // -- catalog list file (LoadFromFile, SaveToFile) --

@@ -41,7 +41,10 @@ class TTWFileNode final
     const qv::EventHandlersRef& Handlers() const noexcept { return m_handlers; }
 
     // Operations of other concerns are declared here and implemented in their own files.
-    // -- analysis --
+    // -- analysis (FileAnalysis.cpp) --
+    // Computes what is still missing of the CRC-32 and, for a picture, the signature with the
+    // picture's size; failures go to OnAnalyzeFileError, a vanished file is flagged missing.
+    void Analyze(bool addfileinfo, bool addImageInfo);
     // -- database file (WriteData / ReadData, not virtual) --
     // Appends the file's record; nothing for a missing file.
     void WriteData(qv::ValueWriter& writer) const;

@@ -66,7 +66,11 @@ class TTWFolderNode : public TPersistent
     void Rescan(bool recursive, bool includeFiles, bool merge);
     // Flags this folder, its files and all its descendants missing.
     void MarkMissing() noexcept;
-    // -- analysis --
+    // -- analysis (FileAnalysis.cpp) --
+    // Analyses the files, then (when recursive) the child folders, until cancelled.
+    void AnalyzeFiles(bool recursive, bool addfileinfo, bool addImageInfo);
+    // The manager's cancel request, reached through the cataloged folder; false without one.
+    bool Cancelled() const noexcept;
     // -- duplicate search --
     // -- database file --
     // Appends the folder's record with its present files and child folders; nothing for a

@@ -53,7 +53,10 @@ class TTWRootNode : public TPersistent
     // With raiseErrors an absent folder raises its location error. Reports stRefreshing, and
     // stIdle again on every way out.
     void Refresh(bool raiseErrors);
-    // -- analysis --
+    // -- analysis (FileAnalysis.cpp) --
+    // Analyses the whole tree when the presence check lets it; raiseErrors makes the run forced.
+    void Analyze(bool addfileinfo, bool addImageInfo, bool raiseErrors);
+    bool Cancelled() const noexcept;
     // -- duplicate search --
     // -- database file --
     // Appends the cataloged folder's record with its root folder.

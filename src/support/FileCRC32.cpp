@@ -3,24 +3,12 @@
 #include "platform/FileSystem.h"
 #include "platform/InputFile.h"
 
-#include <array>
+#include <algorithm>
 #include <memory>
 
+#include <zlib.h>
+
 namespace {
-
-constexpr std::array<std::uint32_t, 256> MakeCrcTable()
-{
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-
-constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
 
 constexpr std::size_t kBufferSize = 1 << 20;
 
@@ -31,12 +19,12 @@ std::uint32_t StartCRC32()
     return 0xFFFFFFFFu;
 }
 
+// zlib computes the same CRC-32, several times faster than a byte-wise table; it keeps the
+// register complemented, so the running value is complemented on the way in and out.
 std::uint32_t UpdateCRC32(const void* buffer, std::uint32_t crc, std::size_t count)
 {
-    const auto* p = static_cast<const unsigned char*>(buffer);
-    for (std::size_t i = 0; i < count; ++i)
-        crc = (crc >> 8) ^ kCrcTable[(crc ^ p[i]) & 0xFF];
-    return crc;
+    const auto* p = static_cast<const Bytef*>(buffer);
+    return ~static_cast<std::uint32_t>(crc32_z(~crc & 0xFFFFFFFFu, p, count));
 }
 
 std::uint32_t FinishCRC32(std::uint32_t crc)
@@ -53,5 +41,28 @@ std::uint32_t FileCRC32(const std::string& fileName)
     qv::InputFile file(fileName);
     while (const std::size_t n = file.Read(buffer.get(), kBufferSize))
         crc = UpdateCRC32(buffer.get(), crc, n);
+    return FinishCRC32(crc);
+}
+
+std::uint32_t FileCRC32(const std::string& fileName, std::vector<std::uint8_t>& content)
+{
+    content.clear();
+    if (!qv::FileExists(fileName))
+        return 0;
+    std::uint32_t crc = StartCRC32();
+    qv::InputFile file(fileName);
+    // Read straight into the content, 1 MiB at a time, sized for the file as it was opened.
+    content.resize(static_cast<std::size_t>(std::max<std::int64_t>(file.Size(), 0)));
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == content.size())
+            content.resize(filled + kBufferSize);
+        const std::size_t n = file.Read(content.data() + filled, std::min(kBufferSize, content.size() - filled));
+        if (n == 0)
+            break;
+        crc = UpdateCRC32(content.data() + filled, crc, n);
+        filled += n;
+    }
+    content.resize(filled);
     return FinishCRC32(crc);
 }

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <fstream>
 #include <sys/stat.h>
 
@@ -98,6 +101,37 @@ TEST_F(GfilefunTest, CrcOfLargeFileEqualsOnePieceCrc)
     }
     c.write("big.bin", content);
     EXPECT_EQ(FileCRC32("C:\\big.bin"), FinishCRC32(UpdateCRC32(content.data(), StartCRC32(), content.size())));
+
+    // The variant that keeps the content gives the same CRC and every byte.
+    std::vector<std::uint8_t> kept;
+    EXPECT_EQ(FileCRC32("C:\\big.bin", kept), FileCRC32("C:\\big.bin"));
+    EXPECT_TRUE(std::string(kept.begin(), kept.end()) == content);
+    EXPECT_EQ(FileCRC32("C:\\missing.txt", kept), 0u);
+    EXPECT_TRUE(kept.empty());
+}
+
+TEST(UpdateCRC32, RunningValueMatchesBitwiseDefinition)
+{
+    // The register shifted one bit at a time, as the polynomial defines it.
+    const auto bitwise = [](const std::uint8_t* p, std::uint32_t crc, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            crc ^= p[i];
+            for (int k = 0; k < 8; ++k)
+                crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+        }
+        return crc;
+    };
+    std::vector<std::uint8_t> data(70000);
+    std::uint32_t x = 7;
+    for (auto& b : data) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(x >> 23);
+    }
+    for (const std::uint32_t start : {0xFFFFFFFFu, 0u, 0x12345678u})
+        for (const std::size_t offset : {0u, 1u, 3u, 7u})
+            for (const std::size_t n : {1u, 2u, 15u, 64u, 1000u, 65536u})
+                EXPECT_EQ(UpdateCRC32(data.data() + offset, start, n), bitwise(data.data() + offset, start, n))
+                    << start << " " << offset << " " << n;
 }
 
 TEST_F(GfilefunTest, CrcReadErrorRaisesInsteadOfPartialCrc)
@@ -105,6 +139,8 @@ TEST_F(GfilefunTest, CrcReadErrorRaisesInsteadOfPartialCrc)
     // /proc/self/mem is a regular file whose first page cannot be read.
     FakeDriveTableScope proc({Drive('P', "/proc/self", DRIVE_FIXED)});
     EXPECT_THROW(FileCRC32("P:\\mem"), EReadError);
+    std::vector<std::uint8_t> kept;
+    EXPECT_THROW(FileCRC32("P:\\mem", kept), EReadError);
 }
 
 TEST_F(GfilefunTest, CrcOfUnopenableFileRaisesOpenError)
