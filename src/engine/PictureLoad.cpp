@@ -9,6 +9,7 @@
 #include "platform/InputFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -48,15 +49,38 @@ class MemorySource final : public qv::ByteSource
     std::size_t m_position = 0;
 };
 
+// Reads a file through a buffer, since decoders ask for a few bytes at a time.
 class FileSource final : public qv::ByteSource
 {
   public:
     explicit FileSource(qv::InputFile& file) : m_file(file) {}
     std::size_t Read(void* data, std::size_t size) override
     {
+        auto* out = static_cast<std::uint8_t*>(data);
         std::size_t done = 0;
         while (done < size) {
-            const std::size_t n = m_file.Read(static_cast<char*>(data) + done, size - done);
+            if (m_position == m_filled) {
+                if (size - done >= m_buffer.size())
+                    return done + ReadDirect(out + done, size - done);
+                m_position = 0;
+                m_filled = m_file.Read(m_buffer.data(), m_buffer.size());
+                if (m_filled == 0)
+                    break;
+            }
+            const std::size_t n = std::min(size - done, m_filled - m_position);
+            std::memcpy(out + done, m_buffer.data() + m_position, n);
+            m_position += n;
+            done += n;
+        }
+        return done;
+    }
+
+  private:
+    std::size_t ReadDirect(std::uint8_t* out, std::size_t size)
+    {
+        std::size_t done = 0;
+        while (done < size) {
+            const std::size_t n = m_file.Read(out + done, size - done);
             if (n == 0)
                 break;
             done += n;
@@ -64,19 +88,26 @@ class FileSource final : public qv::ByteSource
         return done;
     }
 
-  private:
     qv::InputFile& m_file;
+    std::array<std::uint8_t, 65536> m_buffer{};
+    std::size_t m_position = 0;
+    std::size_t m_filled = 0;
 };
 
 std::vector<std::uint8_t> ReadWholeFile(qv::InputFile& file)
 {
     std::vector<std::uint8_t> content(static_cast<std::size_t>(std::max<std::int64_t>(file.Size(), 0)));
-    FileSource source(file);
-    content.resize(source.Read(content.data(), content.size()));
-    // A file that grew since it was opened is read to its end.
-    std::uint8_t chunk[65536];
-    while (const std::size_t n = source.Read(chunk, sizeof chunk))
-        content.insert(content.end(), chunk, chunk + n);
+    std::size_t filled = 0;
+    for (;;) {
+        // A file that grew since it was opened is read to its end.
+        if (filled == content.size())
+            content.resize(filled + 65536);
+        const std::size_t n = file.Read(content.data() + filled, content.size() - filled);
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    content.resize(filled);
     return content;
 }
 

@@ -349,3 +349,28 @@ TEST(GifReader, ReadErrorsOfTheSourcePassUnchanged)
     int h = 0;
     EXPECT_THROW(qv::DecodeGif(source, w, h), qv::EReadError);
 }
+
+TEST(GifReader, LargeFirstImageStreamsFromTheFile)
+{
+    // Noise compresses badly, so the first image spans many reads of the file.
+    qvtools::IndexedImage noise;
+    noise.width = 700;
+    noise.height = 500;
+    for (int i = 0; i < 256; ++i)
+        noise.palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                                 static_cast<std::uint8_t>(i * 7)});
+    std::uint32_t x = 1;
+    for (int i = 0; i < noise.width * noise.height; ++i) {
+        x = x * 1103515245u + 12345u;
+        noise.pixels.push_back(static_cast<std::uint8_t>(x >> 24));
+    }
+    qvtest::TempDir dir;
+    const auto path = dir.path() / "noise.gif";
+    qvtools::WriteFile(path.string(), qvtools::EncodeGif(700, 500, noise.palette, {{0, 0, noise, false, false}}));
+    ASSERT_GT(std::filesystem::file_size(path), 200000u);
+    int w = 0;
+    int h = 0;
+    const auto bitmap = LoadImageBitmap(Drive(path), w, h, 50, 50, true);
+    ASSERT_TRUE(bitmap);
+    EXPECT_TRUE(SamePixels(*bitmap, noise.toBitmap()));
+}
