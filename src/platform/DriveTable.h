@@ -10,7 +10,8 @@
 // The host's mounts presented as Windows drive letters. C: is the host root "/"; further disks
 // (removable, optical, network, RAM disks under /media, /run/media or /mnt, other block devices)
 // get letters from D: on, remembered per mount point in a small letters file so that a medium
-// comes back under its old letter. Tests install a fake table of their own folders instead.
+// comes back under its old letter. Once D: to Z: are all taken, a new disk gets the letter of one
+// that is not mounted now. Tests install a fake table of their own folders instead.
 namespace qv {
 
 // Windows drive-type codes.

@@ -117,10 +117,9 @@ bool IsNetworkFs(const std::string& type)
 bool IsPseudoFs(const std::string& type)
 {
     static const std::set<std::string> types = {
-        "proc",      "sysfs",     "cgroup",       "cgroup2",  "devpts",     "devtmpfs", "mqueue",
-        "debugfs",   "tracefs",   "securityfs",   "pstore",   "bpf",        "configfs", "fusectl",
-        "hugetlbfs", "autofs",    "binfmt_misc",  "efivarfs", "rpc_pipefs", "nsfs",     "overlay",
-        "squashfs",  "selinuxfs", "ramfs-pseudo", "nfsd",     "usbfs",      "aufs",     "shiftfs",
+        "proc",       "sysfs",  "cgroup",  "cgroup2",  "devpts",    "devtmpfs",  "mqueue", "debugfs",     "tracefs",
+        "securityfs", "pstore", "bpf",     "configfs", "fusectl",   "hugetlbfs", "autofs", "binfmt_misc", "efivarfs",
+        "rpc_pipefs", "nsfs",   "overlay", "squashfs", "selinuxfs", "nfsd",      "usbfs",  "aufs",        "shiftfs",
     };
     return types.count(type) != 0;
 }
@@ -268,21 +267,37 @@ DriveTable DriveTableFromMountInfo(std::string_view mountInfo, const std::string
     for (const auto& l : letters)
         taken[static_cast<std::size_t>(l.letter - 'A')] = true;
 
-    std::map<std::string, const MountRecord*> lettered;
+    struct Lettered
+    {
+        const MountRecord* mount;
+        int type;
+    };
+    std::map<std::string, Lettered> lettered;
+    for (const MountRecord& m : mounts)
+        if (const int type = LetteredType(m); type != DRIVE_UNKNOWN)
+            lettered[m.mountPoint] = {&m, type};
+    const auto isMounted = [&](const RememberedLetter& l) { return lettered.count(l.mountPoint) != 0; };
+
     for (const MountRecord& m : mounts) {
-        const int type = LetteredType(m);
-        if (type == DRIVE_UNKNOWN)
+        const auto it = lettered.find(m.mountPoint);
+        if (it == lettered.end())
             continue;
-        lettered[m.mountPoint] = &m;
         const bool known = std::any_of(letters.begin(), letters.end(),
                                        [&](const RememberedLetter& l) { return l.mountPoint == m.mountPoint; });
         if (known)
             continue;
         const auto free = std::find(taken.begin() + 3, taken.end(), false);
-        if (free == taken.end())
-            continue; // out of letters: reachable through C: only
-        *free = true;
-        letters.push_back({static_cast<char>('A' + (free - taken.begin())), type, m.mountPoint});
+        if (free != taken.end()) {
+            *free = true;
+            letters.push_back({static_cast<char>('A' + (free - taken.begin())), it->second.type, m.mountPoint});
+        } else {
+            // Every letter is taken: the first one whose disk is not mounted now goes to this disk, or
+            // else every disk ever seen would keep its letter and no new disk would get one again.
+            const auto gone = std::find_if_not(letters.begin(), letters.end(), isMounted);
+            if (gone == letters.end())
+                continue; // reachable through C: only
+            *gone = {gone->letter, it->second.type, m.mountPoint};
+        }
         changed = true;
     }
 
@@ -295,12 +310,12 @@ DriveTable DriveTableFromMountInfo(std::string_view mountInfo, const std::string
             d.type = l.type;
             d.present = false;
         } else {
-            d.type = LetteredType(*it->second);
+            d.type = it->second.type;
             if (d.type != l.type) {
                 l.type = d.type;
                 changed = true;
             }
-            FillVolume(d, *it->second);
+            FillVolume(d, *it->second.mount);
         }
         drives.push_back(std::move(d));
     }

@@ -116,6 +116,34 @@ TEST(DriveTable, LettersRunOutAtZ)
     EXPECT_EQ(table.FindHostPath("/mnt/d29/x")->letter, 'C');
 }
 
+TEST(DriveTable, MountPointsLongGoneGiveTheirLettersToNewDisks)
+{
+    // Every letter from D: to Z: was once given to a disk that is not mounted now.
+    qvtest::TempDir dir;
+    std::string remembered;
+    for (char l = 'D'; l <= 'Z'; ++l)
+        remembered += std::string(1, l) + "\t2\t/media/u/OLD" + l + "\n";
+    const auto letters = dir.write("drives.lst", remembered);
+    const std::string root = "28 1 0:30 / / rw - ext4 /dev/nvme9n9p9 rw\n";
+    const std::string oldD = "31 28 0:33 / /media/u/OLDD rw - vfat /dev/sdz1 rw\n";
+    const std::string fresh = "32 28 0:34 / /media/u/NEW rw - vfat /dev/sdz2 rw\n";
+
+    const DriveTable table = DriveTableFromMountInfo(root + oldD + fresh, letters.string());
+    ASSERT_EQ(table.Drives().size(), 24u);
+    EXPECT_EQ(table.FindLetter('D')->hostRoot, "/media/u/OLDD"); // present: keeps its letter
+    EXPECT_TRUE(table.FindLetter('D')->present);
+    EXPECT_EQ(table.FindLetter('E')->hostRoot, "/media/u/NEW"); // the first letter of a gone one
+    EXPECT_TRUE(table.FindLetter('E')->present);
+    EXPECT_EQ(table.FindHostPath("/media/u/NEW/DCIM"), table.FindLetter('E'));
+    EXPECT_EQ(table.FindLetter('F')->hostRoot, "/media/u/OLDF");
+    EXPECT_FALSE(table.FindLetter('F')->present);
+
+    // The new disk keeps its letter next time.
+    const DriveTable again = DriveTableFromMountInfo(root + fresh, letters.string());
+    EXPECT_EQ(again.FindLetter('E')->hostRoot, "/media/u/NEW");
+    EXPECT_EQ(ReadFile(letters).find("/media/u/OLDE"), std::string::npos);
+}
+
 TEST(DriveTable, BrokenLettersFileIsPassedOver)
 {
     qvtest::TempDir dir;
