@@ -1,6 +1,7 @@
 #include "platform/DriveTable.h"
 
 #include "platform/AsciiText.h"
+#include "platform/ProgramFile.h"
 
 #include <algorithm>
 #include <array>
@@ -39,17 +40,6 @@ TableState& State()
     return state;
 }
 
-std::string ProgramFolder()
-{
-    std::string buf(4096, '\0');
-    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n <= 0)
-        return {};
-    buf.resize(static_cast<std::size_t>(n));
-    const std::size_t slash = buf.rfind('/');
-    return slash == std::string::npos ? std::string() : buf.substr(0, slash + 1);
-}
-
 std::string ReadAll(int fd)
 {
     std::string text;
@@ -71,8 +61,9 @@ std::string LettersFileLocked(const TableState& s)
 {
     if (s.lettersFileSet)
         return s.lettersFile;
-    const std::string folder = ProgramFolder();
-    return folder.empty() ? std::string() : folder + "drives.lst";
+    const std::string program = RunningProgramHostPath();
+    const std::size_t slash = program.rfind('/');
+    return slash == std::string::npos ? std::string() : program.substr(0, slash + 1) + "drives.lst";
 }
 
 // True when the kernel reports a change of the mount table since the last poll.
@@ -138,7 +129,7 @@ std::shared_ptr<const DriveTable> CurrentDriveTable()
     if (s.mountInfoFd < 0) {
         // Without a mount table the host root is all there is.
         if (!s.host)
-            s.host = std::make_shared<DriveTable>(std::vector<DriveEntry>{DriveEntry{}});
+            s.host = std::make_shared<DriveTable>(DriveTableFromMountInfo({}, {}));
         return s.host;
     }
     if (!s.host || MountsChanged(s.mountInfoFd)) {

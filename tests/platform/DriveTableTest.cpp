@@ -144,6 +144,17 @@ TEST(DriveTable, MountPointsLongGoneGiveTheirLettersToNewDisks)
     EXPECT_EQ(ReadFile(letters).find("/media/u/OLDE"), std::string::npos);
 }
 
+TEST(DriveTable, WithoutMountTableTheRootIsDriveC)
+{
+    // What a process without /proc gets: C: must still be the host root, or no path resolves.
+    const DriveTable table = DriveTableFromMountInfo({}, {});
+    ASSERT_EQ(table.Drives().size(), 1u);
+    EXPECT_EQ(table.Drives()[0].letter, 'C');
+    EXPECT_EQ(table.Drives()[0].hostRoot, "/");
+    EXPECT_EQ(table.Drives()[0].type, DRIVE_FIXED);
+    EXPECT_TRUE(table.Drives()[0].present);
+}
+
 TEST(DriveTable, BrokenLettersFileIsPassedOver)
 {
     qvtest::TempDir dir;
