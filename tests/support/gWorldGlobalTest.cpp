@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -85,6 +87,26 @@ TEST(gWorldGlobal, ProgramFileWithVersionBlock)
                                                tm.tm_sec);
     EXPECT_DOUBLE_EQ(gWorldGlobal::VersionDate, expected);
     EXPECT_GT(gWorldGlobal::VersionDate, 45000.0);
+}
+
+TEST(gWorldGlobal, EmptyProductVersionGivesTheFixedNumbers)
+{
+    // The fixture with its "ProductVersion" key renamed: the string is absent from the block.
+    std::ifstream in(QV_VERSION_FIXTURE, std::ios::binary);
+    std::string program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t block = program.find("QVVERSION1");
+    ASSERT_NE(block, std::string::npos);
+    const std::string key("\0ProductVersion\0", 16);
+    const std::size_t at = program.find(key, block);
+    ASSERT_NE(at, std::string::npos);
+    program[at + 1] = 'p';
+    qvtest::TempDriveC dir;
+    dir.write("tool", program);
+
+    gWorldGlobal::Initialize("C:\\tool");
+    EXPECT_EQ(gWorldGlobal::ProductName, QV_EXPECTED_PRODUCT);
+    EXPECT_EQ(gWorldGlobal::ProductVersion, QV_EXPECTED_FIXED_VERSION);
+    EXPECT_EQ(gWorldGlobal::FileVersion, QV_EXPECTED_FILE_VERSION);
 }
 
 TEST(gWorldGlobal, RunningProgramGivesItsDrivePath)
