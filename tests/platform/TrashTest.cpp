@@ -1,6 +1,7 @@
 #include "platform/Trash.h"
 
 #include "util/LoopMount.h"
+#include "util/ScopedEnv.h"
 #include "util/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -34,35 +35,12 @@ std::string PathKey(const fs::path& info)
         << text;
     return m.size() > 1 ? m[1].str() : std::string();
 }
-
-class ScopedEnv
-{
-  public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-  private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
 } // namespace
 
 TEST(Trash, HomeTrashKeepsOriginalPathsAndAvoidsNameClashes)
 {
     qvtest::TempDir dir;
-    ScopedEnv data("XDG_DATA_HOME", (dir.path() / "data").string());
+    qvtest::ScopedEnv data("XDG_DATA_HOME", (dir.path() / "data").string());
     const auto first = dir.write("Fotos 2019/Bild ä.jpg", "one");
     const auto second = dir.write("other/Bild ä.jpg", "two");
     const auto third = dir.write("other/.profile", "three");
@@ -89,7 +67,7 @@ TEST(Trash, HomeTrashKeepsOriginalPathsAndAvoidsNameClashes)
 TEST(Trash, OnlyRegularFilesAndNeverDeletesOnFailure)
 {
     qvtest::TempDir dir;
-    ScopedEnv data("XDG_DATA_HOME", (dir.path() / "data").string());
+    qvtest::ScopedEnv data("XDG_DATA_HOME", (dir.path() / "data").string());
     const auto folder = dir.mkdir("folder");
     dir.write("folder/keep.jpg", "x");
     ASSERT_EQ(mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
@@ -108,7 +86,7 @@ TEST(Trash, OnlyRegularFilesAndNeverDeletesOnFailure)
 
     // A trash that cannot be made: the file stays where it is.
     dir.write("blocked/Trash", "not a folder");
-    ScopedEnv blocked("XDG_DATA_HOME", (dir.path() / "blocked").string());
+    qvtest::ScopedEnv blocked("XDG_DATA_HOME", (dir.path() / "blocked").string());
     const auto victim = dir.write("victim.jpg", "v");
     EXPECT_FALSE(MoveToTrash(victim.string()));
     EXPECT_EQ(ReadFile(victim), "v");
@@ -117,7 +95,7 @@ TEST(Trash, OnlyRegularFilesAndNeverDeletesOnFailure)
 TEST(Trash, LongNamesStillFit)
 {
     qvtest::TempDir dir;
-    ScopedEnv data("XDG_DATA_HOME", (dir.path() / "data").string());
+    qvtest::ScopedEnv data("XDG_DATA_HOME", (dir.path() / "data").string());
     std::string name;
     for (int i = 0; i < 83; ++i)
         name += "图"; // 249 bytes
@@ -141,7 +119,7 @@ TEST(Trash, FilesOnOtherMountsGoToTheirTopDirectory)
     if (!disk.Mounted())
         GTEST_SKIP() << "loop mounting is not permitted here";
     qvtest::TempDir dir;
-    ScopedEnv data("XDG_DATA_HOME", (dir.path() / "data").string());
+    qvtest::ScopedEnv data("XDG_DATA_HOME", (dir.path() / "data").string());
     const fs::path top = disk.MountPoint();
     const std::string uid = std::to_string(getuid());
     fs::create_directories(top / "sub dir");

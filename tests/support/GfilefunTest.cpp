@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/StreamErrors.h"
 
+#include "util/ScopedEnv.h"
 #include "util/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -31,29 +32,6 @@ DriveEntry Drive(char letter, std::string root, int type, std::string label = {}
     d.serial = 0x1234ABCD;
     return d;
 }
-
-class ScopedEnv
-{
-  public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-  private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
 } // namespace
 
 class GfilefunTest : public ::testing::Test
@@ -225,7 +203,7 @@ TEST(Gfilefun, PathHelpers)
 
 TEST_F(GfilefunTest, DeletesToTrashAndForGood)
 {
-    ScopedEnv data("XDG_DATA_HOME", (c.path() / "data").string());
+    qvtest::ScopedEnv data("XDG_DATA_HOME", (c.path() / "data").string());
     c.write("Photos/a.jpg", "a");
     c.write("Photos/b.jpg", "b");
     c.write("Photos/c.jpg", "c");
