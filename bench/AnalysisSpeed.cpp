@@ -137,30 +137,34 @@ fs::path MakePhotos(int count)
     return fs::path(templ);
 }
 
-// libjpeg alone: read the file, decode it at the scale the signature uses, drop the rows.
-void BareDecode(const std::string& path)
+// libjpeg alone, as fast as it goes: the whole file read into memory, decoded from there at the
+// scale the signature uses, rows dropped.
+void BareDecode(const std::string& path, std::vector<unsigned char>& content, std::vector<JSAMPLE>& rows)
 {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         throw std::runtime_error("cannot open " + path);
+    content.resize(static_cast<std::size_t>(fs::file_size(path)));
+    const std::size_t got = std::fread(content.data(), 1, content.size(), file);
+    std::fclose(file);
     jpeg_decompress_struct cinfo{};
     jpeg_error_mgr err{};
     cinfo.err = jpeg_std_error(&err);
     jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, file);
+    jpeg_mem_src(&cinfo, content.data(), got);
     jpeg_read_header(&cinfo, TRUE);
     cinfo.scale_num = 1;
     cinfo.scale_denom = static_cast<unsigned>(
         qv::ChooseJpegScale(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height), 50, 50));
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(cinfo.output_width) * 3);
-    JSAMPROW rows[1] = {row.data()};
+    const std::size_t stride = static_cast<std::size_t>(cinfo.output_width) * 3;
+    rows.resize(stride * 4);
+    JSAMPROW pointers[4] = {rows.data(), rows.data() + stride, rows.data() + 2 * stride, rows.data() + 3 * stride};
     while (cinfo.output_scanline < cinfo.output_height)
-        jpeg_read_scanlines(&cinfo, rows, 1);
+        jpeg_read_scanlines(&cinfo, pointers, 4);
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    std::fclose(file);
 }
 
 void ForgetResults(TTWFolderNode* folder)
@@ -207,10 +211,12 @@ int main(int argc, char** argv)
     root->SetPath("C:\\Photos");
     root->Refresh(true);
 
+    std::vector<unsigned char> content;
+    std::vector<JSAMPLE> rows;
     const double bare = Best([&] {
         const auto start = Clock::now();
         for (const std::string& f : files)
-            BareDecode(f);
+            BareDecode(f, content, rows);
         return Seconds(start);
     });
     const double analysis = Best([&] {

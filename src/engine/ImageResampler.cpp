@@ -25,7 +25,7 @@ struct Contributor
     float weight;
 };
 
-using ContributorLists = std::vector<std::vector<Contributor>>;
+using Contributors = std::vector<Contributor>;
 
 float AxisScale(int src, int dst)
 {
@@ -50,40 +50,42 @@ int MirrorIndex(long j, int size)
     return static_cast<int>(n);
 }
 
-ContributorLists BuildContributors(int src, int dst, TFilterProc filter, float support)
+// The contributors of destination index i on an axis of src source pixels. Lists are made one
+// at a time, so a long side costs one list of memory, not one per destination index.
+void BuildContributors(Contributors& list, int i, int src, float scale, TFilterProc filter, float support)
+{
+    list.clear();
+    const float centre = static_cast<float>(static_cast<long double>(i) / scale);
+    if (scale < 1.0f) {
+        const float reach = static_cast<float>(static_cast<long double>(support) / scale);
+        const float fscale = static_cast<float>(1.0L / scale);
+        const long first = static_cast<long>(std::floor(static_cast<long double>(centre) - reach));
+        const long last = static_cast<long>(std::ceil(static_cast<long double>(centre) + reach));
+        list.reserve(static_cast<std::size_t>(last - first + 1));
+        for (long j = first; j <= last; ++j) {
+            const float x = static_cast<float>((static_cast<long double>(centre) - j) / fscale);
+            const float weight = static_cast<float>(static_cast<long double>(filter(x)) / fscale);
+            if (weight != 0.0f)
+                list.push_back({MirrorIndex(j, src), weight});
+        }
+    } else {
+        const long first = static_cast<long>(std::floor(static_cast<long double>(centre) - support));
+        const long last = static_cast<long>(std::ceil(static_cast<long double>(centre) + support));
+        for (long j = first; j <= last; ++j) {
+            const float x = static_cast<float>(static_cast<long double>(centre) - j);
+            const float weight = filter(x);
+            if (weight != 0.0f)
+                list.push_back({MirrorIndex(j, src), weight});
+        }
+    }
+}
+
+float CheckedScale(int src, int dst)
 {
     const float scale = AxisScale(src, dst);
     if (!(scale > 0.0f) || !std::isfinite(scale))
         throw std::invalid_argument("Destination bitmap too small");
-
-    ContributorLists lists(static_cast<std::size_t>(dst));
-    for (int i = 0; i < dst; ++i) {
-        std::vector<Contributor>& list = lists[static_cast<std::size_t>(i)];
-        const float centre = static_cast<float>(static_cast<long double>(i) / scale);
-        if (scale < 1.0f) {
-            const float reach = static_cast<float>(static_cast<long double>(support) / scale);
-            const float fscale = static_cast<float>(1.0L / scale);
-            const long first = static_cast<long>(std::floor(static_cast<long double>(centre) - reach));
-            const long last = static_cast<long>(std::ceil(static_cast<long double>(centre) + reach));
-            list.reserve(static_cast<std::size_t>(last - first + 1));
-            for (long j = first; j <= last; ++j) {
-                const float x = static_cast<float>((static_cast<long double>(centre) - j) / fscale);
-                const float weight = static_cast<float>(static_cast<long double>(filter(x)) / fscale);
-                if (weight != 0.0f)
-                    list.push_back({MirrorIndex(j, src), weight});
-            }
-        } else {
-            const long first = static_cast<long>(std::floor(static_cast<long double>(centre) - support));
-            const long last = static_cast<long>(std::ceil(static_cast<long double>(centre) + support));
-            for (long j = first; j <= last; ++j) {
-                const float x = static_cast<float>(static_cast<long double>(centre) - j);
-                const float weight = filter(x);
-                if (weight != 0.0f)
-                    list.push_back({MirrorIndex(j, src), weight});
-            }
-        }
-    }
-    return lists;
+    return scale;
 }
 
 std::uint8_t ClampRound(float sum)
@@ -103,7 +105,7 @@ inline float Accumulate(float sum, std::uint8_t value, float weight)
     return static_cast<float>(sum + static_cast<long double>(value) * weight);
 }
 
-void WeightedSum(const std::vector<Contributor>& list, const std::uint8_t* base, std::size_t step, std::uint8_t* out)
+void WeightedSum(const Contributors& list, const std::uint8_t* base, std::size_t step, std::uint8_t* out)
 {
     float r = 0.0f;
     float g = 0.0f;
@@ -132,22 +134,21 @@ void ResampleBitmap(qv::Bitmap& Src, qv::Bitmap& Dst, TFilterProc Filter, float 
     if (wd < 1 || hd < 1)
         return;
 
+    const float horizontal = CheckedScale(ws, wd);
+    const float vertical = CheckedScale(hs, hd);
     qv::Bitmap work(wd, hs);
+    Contributors list;
 
-    {
-        const ContributorLists columns = BuildContributors(ws, wd, Filter, Support);
-        for (int y = 0; y < hs; ++y) {
-            const std::uint8_t* src = Src.row(y);
-            std::uint8_t* out = work.row(y);
-            for (int i = 0; i < wd; ++i)
-                WeightedSum(columns[static_cast<std::size_t>(i)], src, 3, out + static_cast<std::size_t>(i) * 3);
-        }
+    // Each output pixel depends on its own list only, so the passes may run list by list.
+    for (int i = 0; i < wd; ++i) {
+        BuildContributors(list, i, ws, horizontal, Filter, Support);
+        for (int y = 0; y < hs; ++y)
+            WeightedSum(list, Src.row(y), 3, work.pixel(i, y));
     }
 
-    const ContributorLists rows = BuildContributors(hs, hd, Filter, Support);
-    for (int i = 0; i < wd; ++i) {
-        const std::uint8_t* column = work.pixel(i, 0);
-        for (int y = 0; y < hd; ++y)
-            WeightedSum(rows[static_cast<std::size_t>(y)], column, work.stride(), Dst.pixel(i, y));
+    for (int y = 0; y < hd; ++y) {
+        BuildContributors(list, y, hs, vertical, Filter, Support);
+        for (int i = 0; i < wd; ++i)
+            WeightedSum(list, work.pixel(i, 0), work.stride(), Dst.pixel(i, y));
     }
 }
