@@ -180,7 +180,10 @@ TEST(DriveTable, RealMachineListsRootAsFixedCAndNoPseudoFileSystems)
     EXPECT_TRUE(GetLogicalDrives() & (1u << 2));
     VolumeInformation info;
     EXPECT_TRUE(GetVolumeInformation("C:\\", info));
+    // C: is the root whatever holds it (overlay in a container); no other drive is a pseudo file system.
     for (const DriveEntry& d : table->Drives()) {
+        if (d.letter == 'C')
+            continue;
         for (const char* pseudo : {"/proc", "/sys", "/dev"})
             EXPECT_NE(d.hostRoot.rfind(pseudo, 0), 0u) << d.letter << ": " << d.hostRoot;
         for (const char* pseudoFs : {"proc", "sysfs", "cgroup", "cgroup2", "devpts", "devtmpfs", "overlay"})
