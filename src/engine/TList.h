@@ -75,8 +75,27 @@ template <class T> class TList
         }
     }
 
-    auto begin() const noexcept { return m_items.begin(); }
-    auto end() const noexcept { return m_items.end(); }
+    // Walks the entries by index up to the count taken when the walk starts, as an indexed loop
+    // would: the body may append (a command run from an event handler) without the walk losing
+    // its place, and entries appended meanwhile are not visited.
+    class Iterator
+    {
+      public:
+        Iterator(const TList* list, int index) noexcept : m_list(list), m_index(index) {}
+        T* operator*() const { return m_list->Get(m_index); }
+        Iterator& operator++() noexcept
+        {
+            ++m_index;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const noexcept { return m_index != other.m_index; }
+
+      private:
+        const TList* m_list;
+        int m_index;
+    };
+    Iterator begin() const noexcept { return Iterator(this, 0); }
+    Iterator end() const noexcept { return Iterator(this, Count()); }
 
   protected:
     virtual void Notify(T* /*item*/, TListNotification /*action*/) {}

@@ -322,3 +322,20 @@ TEST(EngineTree, WithoutManagerNothingHasHandlers)
     EXPECT_FALSE(file->OnAnalyzeFile());
     EXPECT_FALSE(file->OnAnalyzeFileError());
 }
+
+TEST(EngineTree, ListWalkKeepsItsPlaceWhenTheBodyAppends)
+{
+    // A command run from an event handler in the middle of a walk over the databases may add
+    // one; the walk must neither lose its place nor visit the newcomers.
+    TTWCatalogManager manager;
+    TTWCatalog* a = manager.AddCatalog();
+    TTWCatalog* b = manager.AddCatalog();
+    std::vector<TTWCatalog*> visited;
+    for (TTWCatalog* catalog : manager.Catalogs) {
+        visited.push_back(catalog);
+        for (int i = 0; i < 64; ++i) // enough to move the list's storage
+            manager.AddCatalog();
+    }
+    EXPECT_EQ(visited, (std::vector<TTWCatalog*>{a, b}));
+    EXPECT_EQ(manager.Catalogs.Count(), 2 + 2 * 64);
+}
