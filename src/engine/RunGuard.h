@@ -15,6 +15,8 @@
 //     ... the work ...
 //     state.Finish();                                   // reports stIdle, passes its failure on
 // On any other way out the StateRun returns the object to stIdle and the RunGuard ends the run.
+// A run started from an event handler of another run of the same object returns it to that
+// run's state instead, so the object does not look idle while the outer run goes on.
 // Code of a run that frees entries itself (a rescan without merge) wraps just that call:
 //     { qv::RunFreeScope own(Runs()); folder->Clear(); }
 // and fires no event inside that scope.
@@ -75,23 +77,24 @@ class RunFreeScope
 };
 
 // Puts an object with State and SetState (the manager, a database, a cataloged folder) into
-// a run's state and brings it back to stIdle on every path. If a state handler fails when the
-// run starts, nothing has begun and the failure passes on. Finish() reports stIdle; if that
-// handler fails, the state is still stIdle and the failure passes on. Leaving without Finish()
-// (an error passing) reports stIdle too, ignoring a failing handler so the first error wins.
+// a run's state and brings it back to the state it found (stIdle unless the run is nested in
+// another run of the same object) on every path. If a state handler fails when the run starts,
+// nothing has begun and the failure passes on. Finish() reports the state found; if that
+// handler fails, the state is back all the same and the failure passes on. Leaving without
+// Finish() (an error passing) reports it too, ignoring a failing handler so the first error wins.
 template <class TOwner> class StateRun
 {
   public:
-    StateRun(TOwner& owner, TTWState state) : m_owner(owner) { m_owner.SetState(state); }
+    StateRun(TOwner& owner, TTWState state) : m_owner(owner), m_found(owner.State) { m_owner.SetState(state); }
     ~StateRun()
     {
         if (m_finished)
             return;
         try {
-            m_owner.SetState(stIdle);
+            m_owner.SetState(m_found);
         } catch (...) {
         }
-        m_owner.State = stIdle;
+        m_owner.State = m_found;
     }
     StateRun(const StateRun&) = delete;
     StateRun& operator=(const StateRun&) = delete;
@@ -100,15 +103,16 @@ template <class TOwner> class StateRun
     {
         m_finished = true;
         try {
-            m_owner.SetState(stIdle);
+            m_owner.SetState(m_found);
         } catch (...) {
-            m_owner.State = stIdle;
+            m_owner.State = m_found;
             throw;
         }
     }
 
   private:
     TOwner& m_owner;
+    TTWState m_found;
     bool m_finished = false;
 };
 
