@@ -1,5 +1,6 @@
 #include "engine/TTWFileNode.h"
 
+#include "engine/RunGuard.h"
 #include "engine/TTWFolderNode.h"
 #include "engine/TTWRootNode.h"
 
@@ -51,7 +52,12 @@ void TTWFileNode::SetOnAnalyzeFileError(TAnalyzeFileErrorEvent handler)
     m_handlers = m_handlers.With(&qv::EventHandlers::OnAnalyzeFileError, std::move(handler));
 }
 
-void FreeFileNode(TTWFileNode* file) noexcept
+void FreeFileNode(TTWFileNode* file)
 {
+    if (!file)
+        return;
+    if (file->Folder)
+        if (qv::RunCounter* runs = file->Folder->Runs())
+            runs->CheckNotRunning("free a file entry");
     delete file;
 }

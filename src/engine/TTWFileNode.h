@@ -72,5 +72,6 @@ class TTWFileNode final
     bool Compared = false; // put into a compare list by an earlier search
 };
 
-// Destroys one file entry (which unlinks it).
-void FreeFileNode(TTWFileNode* file) noexcept;
+// Destroys one file entry (which unlinks it). Refused during a run, like the other freeing
+// operations (see RunGuard.h).
+void FreeFileNode(TTWFileNode* file);

@@ -282,13 +282,40 @@ TEST(RunGuard, StateRunReturnsToIdleOnEveryPath)
     EXPECT_EQ(m.State, stIdle);
 }
 
+TEST(RunGuard, NestedRunOfTheSameObjectLeavesItInTheOuterRunsState)
+{
+    // A command started from a handler of a run may run another run of the same object. When
+    // it ends, the object must still show the outer run, not idle (the window would let itself
+    // be closed under the outer run).
+    TTWCatalogManager m;
+    std::vector<TTWState> seen;
+    m.OnStateChange = [&](TObject*, TTWState s) { seen.push_back(s); };
+    {
+        qv::StateRun outer(m, stAnalyzing);
+        {
+            qv::StateRun same(m, stAnalyzing);
+            same.Finish();
+        }
+        EXPECT_EQ(m.State, stAnalyzing);
+        try {
+            qv::StateRun other(m, stRefreshing);
+            throw std::runtime_error("location");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(m.State, stAnalyzing);
+        outer.Finish();
+    }
+    EXPECT_EQ(m.State, stIdle);
+    EXPECT_EQ(seen, (std::vector<TTWState>{stAnalyzing, stRefreshing, stAnalyzing, stIdle}));
+}
+
 TEST(RunGuard, FreeingIsRefusedWhileARunIsActive)
 {
     TTWCatalogManager m;
     TTWCatalog* catalog = m.AddCatalog();
     TTWRootNode* root = catalog->AddRoot();
     TTWFolderNode* folder = root->RootFolder->AddFolder("x");
-    folder->AddFile("f");
+    TTWFileNode* file = folder->AddFile("f");
     {
         qv::RunGuard run(m.Runs(), qv::RunKind::Refresh);
         try {
@@ -304,11 +331,15 @@ TEST(RunGuard, FreeingIsRefusedWhileARunIsActive)
         EXPECT_THROW(folder->Clear(), ETWException);
         EXPECT_THROW(folder->ClearFiles(), ETWException);
         EXPECT_THROW(FreeFolderNode(folder), ETWException);
+        EXPECT_THROW(FreeFileNode(file), ETWException);
+        EXPECT_EQ(folder->FirstFile, file);
         // Groups only refer to entries: discarding them is fine outside a search.
         m.ClearDupeGroups();
         // The run's own freeing goes through.
         {
             qv::RunFreeScope own(m.Runs());
+            FreeFileNode(file);
+            folder->AddFile("g");
             folder->ClearFiles();
         }
         EXPECT_EQ(folder->FirstFile, nullptr);
