@@ -4,21 +4,10 @@
 #include "engine/TTWFileNode.h"
 #include "engine/TTWRootNode.h"
 #include "platform/AsciiText.h"
+#include "support/Gfilefun.h"
 
 #include <memory>
 #include <vector>
-
-namespace {
-
-// A name gets one trailing backslash unless it is empty or already ends in one.
-void AppendWithBackslash(std::string& path, const std::string& name)
-{
-    path += name;
-    if (!name.empty() && name.back() != '\\')
-        path += '\\';
-}
-
-} // namespace
 
 TTWFolderNode::TTWFolderNode(TTWRootNode* root) : Root(root)
 {
@@ -135,7 +124,7 @@ std::string TTWFolderNode::GetFullPath() const
     std::string path;
     path.reserve(length);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        AppendWithBackslash(path, (*it)->Name);
+        path += AddBackslash((*it)->Name);
     return path;
 }
 
