@@ -2,6 +2,7 @@
 #include "engine/TTWDupeParent.h"
 
 #include <algorithm>
+#include <memory>
 
 TTWDupeParent::~TTWDupeParent()
 {
@@ -12,6 +13,14 @@ TTWDupeParent::~TTWDupeParent()
         }
     }
     Children.clear();
+}
+
+TTWDupeChild* TTWDupeParent::AddChild(TTWFileNode* file)
+{
+    // If appending fails, the member's destructor finds itself in no list and just goes.
+    auto child = std::make_unique<TTWDupeChild>(this, file);
+    Children.push_back(child.get());
+    return child.release();
 }
 
 TTWDupeChild::~TTWDupeChild()

@@ -21,6 +21,14 @@ std::uint64_t FileKey(std::int32_t crc, std::int32_t size) noexcept
 // Candidates are gathered in chunks of this many inner entries.
 constexpr std::size_t kChunk = 4096;
 
+std::int32_t SignatureTotal(const std::uint8_t* signature) noexcept
+{
+    std::int32_t total = 0;
+    for (std::size_t k = 0; k < kSignatureSize; ++k)
+        total += signature[k];
+    return total;
+}
+
 } // namespace
 
 std::uint32_t DupeMatcher::AddName(std::string_view name)
@@ -61,10 +69,6 @@ DupeMatcher::DupeMatcher(const MatchOptions& options, std::span<const MatchEntry
         }
         const std::size_t k = m_picPos.size();
         std::memcpy(&m_picSig[k * kPaddedSignatureSize], e.Signature, kSignatureSize);
-        std::array<std::uint8_t, kProjectionDims> proj{};
-        SignatureProjection(e.Signature, proj.data());
-        for (std::size_t d = 0; d < kProjectionDims; ++d)
-            m_proj[d * m_projStride + k] = proj[d];
         m_picPos.push_back(static_cast<std::uint32_t>(pos));
         m_picRatio.push_back(e.Ratio);
         m_picCRC.push_back(e.CRC);
@@ -72,6 +76,24 @@ DupeMatcher::DupeMatcher(const MatchOptions& options, std::span<const MatchEntry
         m_picFileId.push_back(e.FileId);
         m_picNameOff.push_back(AddName(e.Name));
         m_picNameLen.push_back(static_cast<std::uint32_t>(e.Name.size()));
+    }
+
+    std::vector<std::int32_t> totals(pictures);
+    for (std::size_t k = 0; k < pictures; ++k)
+        totals[k] = SignatureTotal(&m_picSig[k * kPaddedSignatureSize]);
+    m_sortedK.resize(pictures);
+    for (std::size_t k = 0; k < pictures; ++k)
+        m_sortedK[k] = static_cast<std::uint32_t>(k);
+    std::stable_sort(m_sortedK.begin(), m_sortedK.end(),
+                     [&](std::uint32_t x, std::uint32_t y) { return totals[x] < totals[y]; });
+    m_sortedTotal.resize(pictures);
+    for (std::size_t i = 0; i < pictures; ++i) {
+        const std::uint32_t k = m_sortedK[i];
+        m_sortedTotal[i] = totals[k];
+        std::array<std::uint8_t, kProjectionDims> proj{};
+        SignatureProjection(&m_picSig[std::size_t{k} * kPaddedSignatureSize], proj.data());
+        for (std::size_t d = 0; d < kProjectionDims; ++d)
+            m_proj[d * m_projStride + i] = proj[d];
     }
 
     std::size_t outerPictures = 0;
@@ -97,6 +119,7 @@ DupeMatcher::DupeMatcher(const MatchOptions& options, std::span<const MatchEntry
             o.sig = sigIndex++;
             std::memcpy(&m_outerSig[o.sig * kPaddedSignatureSize], e.Signature, kSignatureSize);
             SignatureProjection(e.Signature, o.proj);
+            o.total = SignatureTotal(e.Signature);
             o.nameOff = AddName(e.Name);
             o.nameLen = static_cast<std::uint32_t>(e.Name.size());
         } else if (m_options.ScanForFiles && e.CRC != 0) {
@@ -129,26 +152,49 @@ void DupeMatcher::MatchPicture(const Outer& s, std::vector<PairMatch>& out) cons
     const std::uint8_t* sig = &m_outerSig[std::size_t{s.sig} * kPaddedSignatureSize];
     const std::string_view name = NameAt(s.nameOff, s.nameLen);
 
-    std::array<std::uint32_t, kChunk> candidates;
-    for (std::size_t begin = 0; begin < m_picCount; begin += kChunk) {
-        const std::size_t end = std::min(begin + kChunk, m_picCount);
-        const std::size_t found =
-            FilterByProjection(m_proj.data(), m_projStride, begin, end, s.proj, threshold, candidates.data());
-        for (std::size_t c = 0; c < found; ++c) {
-            const std::uint32_t k = candidates[c];
+    // The distance is at least the gap between the sums of all cells, so only the slice of
+    // inner pictures whose sum lies within MaxErrors - 1 of this one can match.
+    const std::int64_t low = std::int64_t{s.total} - maxErrors + 1;
+    const std::int64_t high = std::int64_t{s.total} + maxErrors - 1;
+    const auto first = static_cast<std::size_t>(
+        std::lower_bound(m_sortedTotal.begin(), m_sortedTotal.end(), low,
+                         [](std::int32_t t, std::int64_t v) { return t < v; }) - m_sortedTotal.begin());
+    const auto last = static_cast<std::size_t>(
+        std::upper_bound(m_sortedTotal.begin(), m_sortedTotal.end(), high,
+                         [](std::int64_t v, std::int32_t t) { return v < t; }) - m_sortedTotal.begin());
+
+    struct Near
+    {
+        std::uint32_t k;
+        std::int32_t errors;
+    };
+    std::vector<Near> near;
+    std::array<std::uint32_t, kChunk> found;
+    for (std::size_t begin = first / kProjectionBlock * kProjectionBlock; begin < last; begin += kChunk) {
+        const std::size_t end = std::min(begin + kChunk, last);
+        const std::size_t n =
+            FilterByProjection(m_proj.data(), m_projStride, begin, end, s.proj, threshold, found.data());
+        for (std::size_t c = 0; c < n; ++c) {
+            const std::uint32_t k = m_sortedK[found[c]];
             if (m_picFileId[k] == s.fileId)
                 continue;
             if (m_options.CheckImgRatio && !(std::fabs(m_picRatio[k] - s.ratio) <= m_options.ImgRatioDiff))
                 continue;
-            const std::int32_t errors = PaddedSignatureDistance(sig, &m_picSig[std::size_t{k} * kPaddedSignatureSize]);
-            if (errors >= maxErrors)
-                continue;
-            if (m_options.CheckSet && errors > 0 &&
-                IsNumberedSeries(name, NameAt(m_picNameOff[k], m_picNameLen[k])))
-                continue;
-            const bool exact = m_picCRC[k] == s.crc && s.crc != 0 && m_picSize[k] == s.size;
-            out.push_back({m_picPos[k], errors, exact});
+            const std::int32_t errors =
+                PaddedSignatureDistance(sig, &m_picSig[std::size_t{k} * kPaddedSignatureSize]);
+            if (errors < maxErrors)
+                near.push_back({k, errors});
         }
+    }
+    // Back into inner order, which is the order of the members.
+    std::sort(near.begin(), near.end(), [](const Near& x, const Near& y) { return x.k < y.k; });
+
+    for (const Near& m : near) {
+        if (m_options.CheckSet && m.errors > 0 &&
+            IsNumberedSeries(name, NameAt(m_picNameOff[m.k], m_picNameLen[m.k])))
+            continue;
+        const bool exact = m_picCRC[m.k] == s.crc && s.crc != 0 && m_picSize[m.k] == s.size;
+        out.push_back({m_picPos[m.k], m.errors, exact});
     }
 }
 

@@ -66,6 +66,7 @@ private:
         std::uint32_t fileId = 0;
         std::uint32_t nameOff = 0;
         std::uint32_t nameLen = 0;
+        std::int32_t total = 0;
         std::uint8_t proj[20] = {};
     };
 
@@ -87,10 +88,14 @@ private:
     std::vector<Outer> m_outer;
     std::vector<std::uint8_t> m_outerSig;
 
-    // Inner pictures, in inner order. Projections are stored dimension by dimension.
+    // Inner pictures, in inner order (index k), except for the projections: those are sorted by
+    // the sum of all cells, so that only a slice of them can be near an outer signature, and
+    // stored dimension by dimension; m_sortedK maps their order back to k.
     std::size_t m_picCount = 0;
     std::size_t m_projStride = 0;
     std::vector<std::uint8_t> m_proj;
+    std::vector<std::int32_t> m_sortedTotal;
+    std::vector<std::uint32_t> m_sortedK;
     std::vector<std::uint8_t> m_picSig;
     std::vector<std::uint32_t> m_picPos;
     std::vector<double> m_picRatio;

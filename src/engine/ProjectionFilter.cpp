@@ -41,6 +41,24 @@ inline std::size_t EmitLanes(std::uint64_t bits, std::size_t base, std::size_t e
     return n;
 }
 
+std::size_t FilterScalar(const std::uint8_t* proj, std::size_t stride, std::size_t begin, std::size_t end,
+                         const std::uint8_t* target, std::uint8_t threshold, std::uint32_t* out) noexcept
+{
+    std::size_t n = 0;
+    for (std::size_t k = begin; k < end; ++k) {
+        unsigned rows = 0;
+        unsigned cols = 0;
+        for (std::size_t d = 0; d < kProjectionDims; ++d) {
+            const int x = proj[d * stride + k];
+            const auto gap = static_cast<unsigned>(x > target[d] ? x - target[d] : target[d] - x);
+            (d < 10 ? rows : cols) += gap;
+        }
+        if (std::min(std::max(rows, cols), 255u) <= threshold)
+            out[n++] = static_cast<std::uint32_t>(k);
+    }
+    return n;
+}
+
 #if defined(QV_X86)
 std::size_t FilterSse2(const std::uint8_t* proj, std::size_t stride, std::size_t begin, std::size_t end,
                        const std::uint8_t* target, std::uint8_t threshold, std::uint32_t* out) noexcept
@@ -107,25 +125,35 @@ __attribute__((target("avx2"))) std::size_t FilterAvx2(const std::uint8_t* proj,
     }
     return n;
 }
-#endif
 
-std::size_t FilterScalar(const std::uint8_t* proj, std::size_t stride, std::size_t begin, std::size_t end,
-                         const std::uint8_t* target, std::uint8_t threshold, std::uint32_t* out) noexcept
+__attribute__((target("avx512f,avx512bw"))) std::size_t FilterAvx512(const std::uint8_t* proj, std::size_t stride,
+                                                                    std::size_t begin, std::size_t end,
+                                                                    const std::uint8_t* target,
+                                                                    std::uint8_t threshold, std::uint32_t* out) noexcept
 {
+    __m512i t[kProjectionDims];
+    for (std::size_t d = 0; d < kProjectionDims; ++d)
+        t[d] = _mm512_set1_epi8(static_cast<char>(target[d]));
+    const __m512i thr = _mm512_set1_epi8(static_cast<char>(threshold));
     std::size_t n = 0;
-    for (std::size_t k = begin; k < end; ++k) {
-        unsigned rows = 0;
-        unsigned cols = 0;
-        for (std::size_t d = 0; d < kProjectionDims; ++d) {
-            const int x = proj[d * stride + k];
-            const auto gap = static_cast<unsigned>(x > target[d] ? x - target[d] : target[d] - x);
-            (d < 10 ? rows : cols) += gap;
+    for (std::size_t base = begin; base < end; base += 64) {
+        const std::uint8_t* p = proj + base;
+        __m512i rows = _mm512_setzero_si512();
+        __m512i cols = _mm512_setzero_si512();
+        for (std::size_t d = 0; d < 10; ++d) {
+            const __m512i x = _mm512_loadu_si512(p + d * stride);
+            rows = _mm512_adds_epu8(rows, _mm512_or_si512(_mm512_subs_epu8(x, t[d]), _mm512_subs_epu8(t[d], x)));
         }
-        if (std::min(std::max(rows, cols), 255u) <= threshold)
-            out[n++] = static_cast<std::uint32_t>(k);
+        for (std::size_t d = 10; d < kProjectionDims; ++d) {
+            const __m512i x = _mm512_loadu_si512(p + d * stride);
+            cols = _mm512_adds_epu8(cols, _mm512_or_si512(_mm512_subs_epu8(x, t[d]), _mm512_subs_epu8(t[d], x)));
+        }
+        const std::uint64_t bits = _mm512_cmple_epu8_mask(_mm512_max_epu8(rows, cols), thr);
+        n += EmitLanes(bits, base, end, out + n);
     }
     return n;
 }
+#endif
 
 FilterFn FilterFor(ProjectionIsa isa) noexcept
 {
@@ -135,6 +163,8 @@ FilterFn FilterFor(ProjectionIsa isa) noexcept
         return FilterSse2;
     case ProjectionIsa::Avx2:
         return FilterAvx2;
+    case ProjectionIsa::Avx512:
+        return FilterAvx512;
 #endif
     default:
         return FilterScalar;
@@ -143,7 +173,7 @@ FilterFn FilterFor(ProjectionIsa isa) noexcept
 
 ProjectionIsa BestIsa() noexcept
 {
-    for (ProjectionIsa isa : {ProjectionIsa::Avx2, ProjectionIsa::Sse2})
+    for (ProjectionIsa isa : {ProjectionIsa::Avx512, ProjectionIsa::Avx2, ProjectionIsa::Sse2})
         if (ProjectionIsaSupported(isa))
             return isa;
     return ProjectionIsa::Scalar;
@@ -162,6 +192,9 @@ bool ProjectionIsaSupported(ProjectionIsa isa) noexcept
     case ProjectionIsa::Avx2:
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2");
+    case ProjectionIsa::Avx512:
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 #endif
     default:
         return false;

@@ -25,7 +25,7 @@ std::size_t FilterByProjection(const std::uint8_t* proj, std::size_t stride, std
                                const std::uint8_t* target, std::uint8_t threshold, std::uint32_t* out) noexcept;
 
 // The same with a chosen instruction set, so that each kernel can be checked against the others.
-enum class ProjectionIsa { Scalar, Sse2, Avx2 };
+enum class ProjectionIsa { Scalar, Sse2, Avx2, Avx512 };
 bool ProjectionIsaSupported(ProjectionIsa isa) noexcept;
 std::size_t FilterByProjectionWith(ProjectionIsa isa, const std::uint8_t* proj, std::size_t stride, std::size_t begin,
                                    std::size_t end, const std::uint8_t* target, std::uint8_t threshold,

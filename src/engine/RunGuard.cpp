@@ -22,6 +22,7 @@ void RunCounter::CheckNoSearch(std::string_view action) const
 RunGuard::RunGuard(RunCounter& counter, RunKind kind) noexcept : m_counter(counter), m_kind(kind)
 {
     ++m_counter.m_runs;
+    ++m_counter.m_started;
     if (m_kind == RunKind::Search)
         ++m_counter.m_searches;
     if (m_kind == RunKind::Refresh)

@@ -2,6 +2,7 @@
 
 #include "engine/TTWState.h"
 
+#include <cstdint>
 #include <string_view>
 
 // Runs (refresh, analysis, duplicate search) walk the tree while their event handlers let the
@@ -35,6 +36,8 @@ class RunCounter
     // True when every active run is a refresh. A refresh holds no pointer into the tree while
     // events run, so its rescan may free entries then; an analysis or a search may not lose them.
     bool OnlyRefreshing() const noexcept { return m_runs == m_refreshes; }
+    // How many runs have ever started here; a search notices a run nested in its handlers.
+    std::uint64_t Started() const noexcept { return m_started; }
 
     // Raises ETWException when a run is active, unless that run itself is freeing.
     void CheckNotRunning(std::string_view action) const;
@@ -49,6 +52,7 @@ class RunCounter
     int m_searches = 0;
     int m_refreshes = 0;
     int m_ownFreeing = 0;
+    std::uint64_t m_started = 0;
 };
 
 class RunGuard

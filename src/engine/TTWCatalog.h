@@ -2,14 +2,17 @@
 
 #include "engine/EventHandlers.h"
 #include "engine/RunGuard.h"
+#include "engine/TBaseCompareOption.h"
 #include "engine/TPersistent.h"
 #include "engine/TTWCounts.h"
 #include "engine/TTWRootNodeList.h"
 #include "engine/TTWState.h"
 
 #include <string>
+#include <vector>
 
 class TTWCatalogManager;
+class TTWFileNode;
 class TTWRootNode;
 
 // One database: a name, its file and the cataloged folders it owns.
@@ -55,6 +58,9 @@ class TTWCatalog : public TPersistent
     void Analyze(bool addfileinfo, bool addImageInfo, bool raiseErrors);
     bool Cancelled() const noexcept;
     // -- duplicate search --
+    void CollectCompareFiles(std::vector<TTWFileNode*>& baseList, std::vector<TTWFileNode*>& checkList,
+                             TBaseCompareOption option);
+    void CollectMarkedFiles(std::vector<std::string>& list);
     // -- database file --
     // Writes the database into its file (atomically: a failure keeps the previous file).
     void SaveToFile(std::string fileName);

@@ -8,6 +8,7 @@
 #include "engine/TTWCounts.h"
 #include "engine/TTWState.h"
 #include "engine/TWEvents.h"
+#include "platform/DateTime.h"
 
 #include <cstdint>
 #include <string>
@@ -62,8 +63,20 @@ class TTWCatalogManager : public TComponent
     // -- analysis (FileAnalysis.cpp) --
     // Clears the cancel request, then analyses every database, not forced.
     void AnalyzeAll(bool addfileinfo, bool addImageInfo);
-    // -- duplicate search (FindDupes, BuildCompareLists, CompareSignatures, IsSameSeries,
-    //    CollectMarkedFiles) --
+    // -- duplicate search --
+    // Runs the whole search and leaves its groups in DupeGroups; Elapsed is in days.
+    void FindDupes(std::int32_t& GroupCount, std::int32_t& DupeCount, std::int32_t& MarkedCount, TDateTime& Elapsed);
+    // Fills both compare lists; true when the base list was made a copy of the check list.
+    bool BuildCompareLists();
+    // The signature distance, cut short once it exceeds the limit.
+    static std::int32_t CompareSignatures(const std::uint8_t* a, const std::uint8_t* b, std::int32_t limit) noexcept;
+    // True when the two file names form a numbered series.
+    static bool IsSameSeries(const std::string& nameA, const std::string& nameB);
+    // Flags every present marked file missing and appends the paths of those still on disk.
+    void CollectMarkedFiles(std::vector<std::string>* list);
+    // Threads that compute matches ahead of the search: -1 (the default) picks a number by the
+    // size of the search, 0 computes everything on the calling thread.
+    void SetSearchWorkers(int workers) noexcept { m_searchWorkers = workers; }
     // -- catalog list file (LoadFromFile, SaveToFile) --
     // Opens every listed database file that exists, appending each. One that fails to load is
     // dropped and the rest are still opened; the first error passes on after the loop.
@@ -111,5 +124,10 @@ class TTWCatalogManager : public TComponent
     bool MarkIfCRC = false;
 
   private:
+    // The comparisons of FindDupes, once both lists are built and not empty.
+    void SearchCompareLists(bool sameLists, std::int32_t& GroupCount, std::int32_t& DupeCount,
+                            std::int32_t& MarkedCount);
+
     qv::RunCounter m_runs;
+    int m_searchWorkers = -1;
 };

@@ -16,7 +16,8 @@ class TTWDupeParent : public TPersistent
     // Frees every member; each is cut from the group first so it leaves Children alone.
     ~TTWDupeParent() override;
 
-    // Operations of the duplicate search are declared here and implemented in their own files.
+    // Appends a member for the file (Errors 0, not exact) and returns it.
+    TTWDupeChild* AddChild(TTWFileNode* file);
 
     std::vector<TTWDupeChild*> Children; // owned, in the order found
     TTWFileNode* FileNode = nullptr;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/EventHandlers.h"
+#include "engine/TBaseCompareOption.h"
 #include "engine/TPersistent.h"
 #include "engine/TTWCounts.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TTWFileNode;
 class TTWRootNode;
@@ -72,6 +74,13 @@ class TTWFolderNode : public TPersistent
     // The manager's cancel request, reached through the cataloged folder; false without one.
     bool Cancelled() const noexcept;
     // -- duplicate search --
+    // Routes its present files with analysis data into the base or check list by the option and
+    // the cataloged folder's type, then its child folders; clears Marked and sets Compared.
+    void CollectCompareFiles(std::vector<TTWFileNode*>& baseList, std::vector<TTWFileNode*>& checkList,
+                             TBaseCompareOption option);
+    // Flags its present marked files missing and appends the paths of those still on disk,
+    // then does the same in its present child folders.
+    void CollectMarkedFiles(std::vector<std::string>& list);
     // -- database file --
     // Appends the folder's record with its present files and child folders; nothing for a
     // missing folder, except the root folder of a cataloged folder, which is always written.

@@ -2,6 +2,7 @@
 
 #include "engine/EventHandlers.h"
 #include "engine/RunGuard.h"
+#include "engine/TBaseCompareOption.h"
 #include "engine/TPersistent.h"
 #include "engine/TTWCounts.h"
 #include "engine/TTWFolderType.h"
@@ -9,8 +10,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TTWCatalog;
+class TTWFileNode;
 class TTWFolderNode;
 namespace qv {
 class ValueReader;
@@ -58,6 +61,9 @@ class TTWRootNode : public TPersistent
     void Analyze(bool addfileinfo, bool addImageInfo, bool raiseErrors);
     bool Cancelled() const noexcept;
     // -- duplicate search --
+    void CollectCompareFiles(std::vector<TTWFileNode*>& baseList, std::vector<TTWFileNode*>& checkList,
+                             TBaseCompareOption option);
+    void CollectMarkedFiles(std::vector<std::string>& list);
     // -- database file --
     // Appends the cataloged folder's record with its root folder.
     virtual void WriteData(qv::ValueWriter& writer) const;
