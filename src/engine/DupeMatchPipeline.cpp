@@ -6,12 +6,8 @@
 namespace qv {
 
 DupeMatchPipeline::DupeMatchPipeline(const DupeMatcher& matcher, unsigned workers, std::size_t window)
-    : m_matcher(matcher),
-      m_rows(matcher.OuterCount()),
-      m_window(std::max<std::size_t>(window, 1)),
-      m_state(m_rows, kOpen),
-      m_dropped(m_rows, false),
-      m_done(m_rows)
+    : m_matcher(matcher), m_rows(matcher.OuterCount()), m_window(std::max<std::size_t>(window, 1)),
+      m_state(m_rows, kOpen), m_dropped(m_rows, false), m_done(m_rows)
 {
     try {
         for (unsigned i = 0; i < workers; ++i)

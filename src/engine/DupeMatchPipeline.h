@@ -17,8 +17,9 @@ namespace qv {
 // compute the matches of upcoming entries while the caller commits earlier ones. With no workers
 // every row is computed by the caller when it asks for it. Results do not depend on the number
 // of workers.
-class DupeMatchPipeline {
-public:
+class DupeMatchPipeline
+{
+  public:
     // `window` bounds how far ahead of the caller the workers may run, in rows.
     DupeMatchPipeline(const DupeMatcher& matcher, unsigned workers, std::size_t window);
     ~DupeMatchPipeline();
@@ -36,10 +37,11 @@ public:
     // A sensible number of workers for a search of this many pair tests.
     static unsigned DefaultWorkers(std::size_t pairTests) noexcept;
 
-private:
+  private:
     enum : std::uint8_t { kOpen, kClaimed, kDone };
 
-    struct Slot {
+    struct Slot
+    {
         std::vector<PairMatch> matches;
         std::exception_ptr error;
     };

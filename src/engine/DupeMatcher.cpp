@@ -156,12 +156,12 @@ void DupeMatcher::MatchPicture(const Outer& s, std::vector<PairMatch>& out) cons
     // inner pictures whose sum lies within MaxErrors - 1 of this one can match.
     const std::int64_t low = std::int64_t{s.total} - maxErrors + 1;
     const std::int64_t high = std::int64_t{s.total} + maxErrors - 1;
-    const auto first = static_cast<std::size_t>(
-        std::lower_bound(m_sortedTotal.begin(), m_sortedTotal.end(), low,
-                         [](std::int32_t t, std::int64_t v) { return t < v; }) - m_sortedTotal.begin());
-    const auto last = static_cast<std::size_t>(
-        std::upper_bound(m_sortedTotal.begin(), m_sortedTotal.end(), high,
-                         [](std::int64_t v, std::int32_t t) { return v < t; }) - m_sortedTotal.begin());
+    const auto first = static_cast<std::size_t>(std::lower_bound(m_sortedTotal.begin(), m_sortedTotal.end(), low,
+                                                                 [](std::int32_t t, std::int64_t v) { return t < v; }) -
+                                                m_sortedTotal.begin());
+    const auto last = static_cast<std::size_t>(std::upper_bound(m_sortedTotal.begin(), m_sortedTotal.end(), high,
+                                                                [](std::int64_t v, std::int32_t t) { return v < t; }) -
+                                               m_sortedTotal.begin());
 
     struct Near
     {
@@ -180,8 +180,7 @@ void DupeMatcher::MatchPicture(const Outer& s, std::vector<PairMatch>& out) cons
                 continue;
             if (m_options.CheckImgRatio && !(std::fabs(m_picRatio[k] - s.ratio) <= m_options.ImgRatioDiff))
                 continue;
-            const std::int32_t errors =
-                PaddedSignatureDistance(sig, &m_picSig[std::size_t{k} * kPaddedSignatureSize]);
+            const std::int32_t errors = PaddedSignatureDistance(sig, &m_picSig[std::size_t{k} * kPaddedSignatureSize]);
             if (errors < maxErrors)
                 near.push_back({k, errors});
         }
@@ -190,8 +189,7 @@ void DupeMatcher::MatchPicture(const Outer& s, std::vector<PairMatch>& out) cons
     std::sort(near.begin(), near.end(), [](const Near& x, const Near& y) { return x.k < y.k; });
 
     for (const Near& m : near) {
-        if (m_options.CheckSet && m.errors > 0 &&
-            IsNumberedSeries(name, NameAt(m_picNameOff[m.k], m_picNameLen[m.k])))
+        if (m_options.CheckSet && m.errors > 0 && IsNumberedSeries(name, NameAt(m_picNameOff[m.k], m_picNameLen[m.k])))
             continue;
         const bool exact = m_picCRC[m.k] == s.crc && s.crc != 0 && m_picSize[m.k] == s.size;
         out.push_back({m_picPos[m.k], m.errors, exact});

@@ -11,7 +11,8 @@
 namespace qv {
 
 // The search settings that decide a pair.
-struct MatchOptions {
+struct MatchOptions
+{
     bool ScanForImages = false;
     bool ScanForFiles = false;
     std::int32_t MaxErrors = 20;
@@ -22,7 +23,8 @@ struct MatchOptions {
 
 // One compare-list entry as the matcher sees it. The matcher copies what it needs, so the
 // pointed-to data only has to live during construction.
-struct MatchEntry {
+struct MatchEntry
+{
     const std::uint8_t* Signature = nullptr; // 100 bytes, or none for a non-picture
     double Ratio = 0;
     std::int32_t CRC = 0;
@@ -32,18 +34,21 @@ struct MatchEntry {
     bool Active = false; // present and with analysis data
 };
 
-struct PairMatch {
+struct PairMatch
+{
     std::uint32_t Inner = 0; // position in the inner list
     std::int32_t Errors = 0;
     bool ExactMatch = false;
+    friend bool operator==(const PairMatch&, const PairMatch&) = default;
 };
 
 // The built-in pair test over contiguous copies of the compared fields. For every outer entry
 // it yields exactly the inner entries that the plain pair-by-pair loop would accept, in inner
 // order, with their distance and exact flag. Cheap lower bounds of the distance reject most
 // pairs before the distance itself is computed.
-class DupeMatcher {
-public:
+class DupeMatcher
+{
+  public:
     DupeMatcher(const MatchOptions& options, std::span<const MatchEntry> inner, std::span<const MatchEntry> outer);
 
     std::size_t OuterCount() const noexcept { return m_outer.size(); }
@@ -54,10 +59,11 @@ public:
     // Appends the matches of one outer entry in inner order. Safe to call from several threads.
     void MatchOuter(std::size_t outer, std::vector<PairMatch>& out) const;
 
-private:
+  private:
     enum class Kind : std::uint8_t { None, Picture, File };
 
-    struct Outer {
+    struct Outer
+    {
         Kind kind = Kind::None;
         std::uint32_t sig = 0; // index into m_outerSig
         double ratio = 0;
@@ -70,7 +76,8 @@ private:
         std::uint8_t proj[20] = {};
     };
 
-    struct FileRef {
+    struct FileRef
+    {
         std::uint32_t pos;
         std::uint32_t fileId;
     };

@@ -27,7 +27,8 @@ bool IsNumberedSeries(std::string_view nameA, std::string_view nameB)
     if (std::max(a.size(), b.size()) - shorter > 2)
         return false;
     // 0-based index of the first difference; the rule's 1-based positions 1 and 2 are 0 and 1.
-    const std::size_t i = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(shorter), b.begin()).first - a.begin());
+    const std::size_t i = static_cast<std::size_t>(
+        std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(shorter), b.begin()).first - a.begin());
     if (i < 2)
         return false;
     const std::string_view tailA = std::string_view(a).substr(i);

@@ -92,10 +92,9 @@ std::size_t FilterSse2(const std::uint8_t* proj, std::size_t stride, std::size_t
     return n;
 }
 
-__attribute__((target("avx2"))) std::size_t FilterAvx2(const std::uint8_t* proj, std::size_t stride,
-                                                       std::size_t begin, std::size_t end,
-                                                       const std::uint8_t* target, std::uint8_t threshold,
-                                                       std::uint32_t* out) noexcept
+__attribute__((target("avx2"))) std::size_t FilterAvx2(const std::uint8_t* proj, std::size_t stride, std::size_t begin,
+                                                       std::size_t end, const std::uint8_t* target,
+                                                       std::uint8_t threshold, std::uint32_t* out) noexcept
 {
     __m256i t[kProjectionDims];
     for (std::size_t d = 0; d < kProjectionDims; ++d)
@@ -127,9 +126,9 @@ __attribute__((target("avx2"))) std::size_t FilterAvx2(const std::uint8_t* proj,
 }
 
 __attribute__((target("avx512f,avx512bw"))) std::size_t FilterAvx512(const std::uint8_t* proj, std::size_t stride,
-                                                                    std::size_t begin, std::size_t end,
-                                                                    const std::uint8_t* target,
-                                                                    std::uint8_t threshold, std::uint32_t* out) noexcept
+                                                                     std::size_t begin, std::size_t end,
+                                                                     const std::uint8_t* target, std::uint8_t threshold,
+                                                                     std::uint32_t* out) noexcept
 {
     __m512i t[kProjectionDims];
     for (std::size_t d = 0; d < kProjectionDims; ++d)
@@ -213,7 +212,7 @@ std::size_t FilterByProjectionWith(ProjectionIsa isa, const std::uint8_t* proj, 
                                    std::uint32_t* out) noexcept
 {
     return FilterFor(ProjectionIsaSupported(isa) ? isa : ProjectionIsa::Scalar)(proj, stride, begin, end, target,
-                                                                                 threshold, out);
+                                                                                threshold, out);
 }
 
 } // namespace qv

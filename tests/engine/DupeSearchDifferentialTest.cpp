@@ -13,9 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
-#include <chrono>
-#include <cstdio>
 #include <unordered_map>
 #include <vector>
 
@@ -47,6 +46,11 @@ struct Scenario
     bool Meddle = false; // handlers flag files missing and run a nested analysis-like run
 };
 
+void PrintTo(const Scenario& s, std::ostream* os)
+{
+    *os << s.Name;
+}
+
 // What a window might do from its handlers, done alike to both trees.
 struct Meddler
 {
@@ -57,12 +61,12 @@ struct Meddler
     void Progress()
     {
         ++Calls;
-        if (Calls == 40) {
+        if (Calls == 20) {
             // The review's deletion flags marked files missing.
             for (std::size_t k = 0; k < Entries.size(); k += 37)
                 Entries[k]->Missing = true;
         }
-        if (Calls == 90) {
+        if (Calls == 60) {
             // A nested run rewrites analysis data.
             qv::RunGuard run(Manager->Runs(), qv::RunKind::Analysis);
             for (std::size_t k = 5; k + 1 < Entries.size(); k += 53) {
@@ -90,7 +94,8 @@ void Configure(TTWCatalogManager& m, const Scenario& s)
 void RunScenario(const Scenario& s, std::uint64_t seed)
 {
     SyntheticOptions so;
-    so.Count = kFiles;
+    // Once the handlers have meddled, both sides run the plain loop: a smaller tree will do.
+    so.Count = s.Meddle ? kFiles / 4 : kFiles;
     so.Seed = seed;
     const std::vector<SyntheticFile> files = MakeSyntheticFiles(so);
     TreeLayout layout;
@@ -125,9 +130,7 @@ void RunScenario(const Scenario& s, std::uint64_t seed)
         events.OnFound = [&](const RefGroup& g) {
             refLog.push_back("F " + std::to_string(refIndex.at(g.File)) + " " + std::to_string(g.Members.size()));
         };
-    auto t0 = std::chrono::steady_clock::now();
     const RefResult expected = ReferenceFindDupes(refManager, events);
-    auto t1 = std::chrono::steady_clock::now();
 
     // The search.
     Meddler meddler{entries, &manager};
@@ -153,8 +156,6 @@ void RunScenario(const Scenario& s, std::uint64_t seed)
     TDateTime elapsed = -1;
     manager.FindDupes(groupCount, dupeCount, markedCount, elapsed);
     qv::SetMessageBoxHook(previous);
-    auto t2 = std::chrono::steady_clock::now();
-    printf("TIMING ref %.3f fast %.3f groups %d dupes %d marked %d\n", std::chrono::duration<double>(t1-t0).count(), std::chrono::duration<double>(t2-t1).count(), expected.GroupCount, expected.DupeCount, expected.MarkedCount);
 
     EXPECT_EQ(boxes, expected.NothingToCompare ? 1 : 0);
     EXPECT_EQ(groupCount, expected.GroupCount);

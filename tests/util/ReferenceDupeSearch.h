@@ -45,7 +45,7 @@ struct RefEvents
 {
     std::function<void(std::int32_t, std::int32_t)> OnProgress; // may be empty
     std::function<void(const RefGroup&)> OnFound;               // may be empty: then no pruning
-    std::function<bool()> Cancelled;                             // may be empty
+    std::function<bool()> Cancelled;                            // may be empty
 };
 
 namespace ref {

@@ -30,10 +30,10 @@ struct SyntheticOptions
 {
     std::size_t Count = 1000;
     std::uint64_t Seed = 1;
-    double ClusterShare = 0.3;  // share of pictures that belong to a planted cluster
+    double ClusterShare = 0.3; // share of pictures that belong to a planted cluster
     int MaxClusterSize = 6;
-    double FileShare = 0.05;    // share of entries without a signature
-    double WideShare = 0.002;   // signatures with bytes outside 0..3
+    double FileShare = 0.05;  // share of entries without a signature
+    double WideShare = 0.002; // signatures with bytes outside 0..3
 };
 
 namespace detail {
