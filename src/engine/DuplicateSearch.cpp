@@ -32,7 +32,7 @@ struct FastMatches
     FastMatches(const qv::MatchOptions& options, std::span<const qv::MatchEntry> inner,
                 std::span<const qv::MatchEntry> outer, unsigned workers)
         : Options(options), Matcher(options, inner, outer),
-          Pipeline(Matcher, workers, std::max<std::size_t>(256, std::size_t{64} * (workers + 1)))
+          Pipeline(Matcher, workers, std::size_t{16} * (workers + 1))
     {
     }
 
