@@ -1,7 +1,9 @@
 #include "engine/BmpReader.h"
 
 #include "engine/PictureError.h"
+#include "platform/InputFile.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdlib>
@@ -29,41 +31,66 @@ struct Colour
     std::uint8_t b = 0;
 };
 
+// The file's bytes: all of them in memory, or read from the file through a window as they are
+// asked for, so that a large file is never held whole.
 class Cursor
 {
   public:
-    explicit Cursor(std::span<const std::uint8_t> data) : m_data(data) {}
+    explicit Cursor(std::span<const std::uint8_t> data) : m_data(data), m_size(data.size()) {}
+    explicit Cursor(qv::InputFile& file)
+        : m_file(&file), m_size(static_cast<std::uint64_t>(std::max<std::int64_t>(file.Size(), 0)))
+    {
+    }
 
-    bool has(std::size_t offset, std::size_t size) const
+    bool has(std::uint64_t offset, std::uint64_t size) const { return offset <= m_size && size <= m_size - offset; }
+    // size bytes at offset, valid until the next call.
+    const std::uint8_t* at(std::uint64_t offset, std::size_t size)
     {
-        return offset <= m_data.size() && size <= m_data.size() - offset;
-    }
-    std::uint8_t u8(std::size_t offset) const
-    {
-        if (!has(offset, 1))
+        if (!has(offset, size))
             Invalid();
-        return m_data[offset];
+        if (m_file == nullptr)
+            return m_data.data() + offset;
+        if (offset < m_start || offset - m_start > m_window.size() || size > m_window.size() - (offset - m_start))
+            fill(offset, size);
+        return m_window.data() + (offset - m_start);
     }
-    std::uint16_t u16(std::size_t offset) const
+    std::uint8_t u8(std::uint64_t offset) { return *at(offset, 1); }
+    std::uint16_t u16(std::uint64_t offset)
     {
-        if (!has(offset, 2))
-            Invalid();
-        return static_cast<std::uint16_t>(m_data[offset] | (m_data[offset + 1] << 8));
+        const std::uint8_t* p = at(offset, 2);
+        return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
     }
-    std::uint32_t u32(std::size_t offset) const
+    std::uint32_t u32(std::uint64_t offset)
     {
-        if (!has(offset, 4))
-            Invalid();
-        return static_cast<std::uint32_t>(m_data[offset]) | (static_cast<std::uint32_t>(m_data[offset + 1]) << 8) |
-               (static_cast<std::uint32_t>(m_data[offset + 2]) << 16) |
-               (static_cast<std::uint32_t>(m_data[offset + 3]) << 24);
+        const std::uint8_t* p = at(offset, 4);
+        return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+               (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
     }
-    std::int32_t i32(std::size_t offset) const { return static_cast<std::int32_t>(u32(offset)); }
-    const std::uint8_t* at(std::size_t offset) const { return m_data.data() + offset; }
-    std::size_t size() const { return m_data.size(); }
+    std::int32_t i32(std::uint64_t offset) { return static_cast<std::int32_t>(u32(offset)); }
+    std::uint64_t size() const { return m_size; }
 
   private:
+    static constexpr std::size_t kWindow = 65536;
+
+    void fill(std::uint64_t offset, std::size_t size)
+    {
+        const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(std::max(size, kWindow), m_size - offset));
+        m_window.resize(length);
+        m_file->Seek(static_cast<std::int64_t>(offset));
+        for (std::size_t done = 0; done < length;) {
+            const std::size_t n = m_file->Read(m_window.data() + done, length - done);
+            if (n == 0)
+                Invalid(); // the file shrank since it was opened
+            done += n;
+        }
+        m_start = offset;
+    }
+
     std::span<const std::uint8_t> m_data;
+    qv::InputFile* m_file = nullptr;
+    std::uint64_t m_size = 0;
+    std::uint64_t m_start = 0;
+    std::vector<std::uint8_t> m_window;
 };
 
 // One channel of a bit-field pixel, widened to 8 bits by repeating its bits.
@@ -117,7 +144,7 @@ struct Header
     std::size_t paletteEntrySize = 4;
 };
 
-Header ReadHeader(const Cursor& in)
+Header ReadHeader(Cursor& in)
 {
     Header h;
     h.size = in.u32(kFileHeaderSize);
@@ -171,18 +198,17 @@ Header ReadHeader(const Cursor& in)
     return h;
 }
 
-std::vector<Colour> ReadPalette(const Cursor& in, const Header& h)
+std::vector<Colour> ReadPalette(Cursor& in, const Header& h)
 {
     if (h.bits > 8)
         return {};
     std::size_t count = std::size_t{1} << h.bits;
     if (h.coloursUsed != 0 && h.coloursUsed < count)
         count = h.coloursUsed;
-    if (!in.has(h.paletteOffset, count * h.paletteEntrySize))
-        Invalid();
+    const std::uint8_t* entries = in.at(h.paletteOffset, count * h.paletteEntrySize);
     std::vector<Colour> palette(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* e = in.at(h.paletteOffset + i * h.paletteEntrySize);
+        const std::uint8_t* e = entries + i * h.paletteEntrySize;
         palette[i] = {e[2], e[1], e[0]};
     }
     return palette;
@@ -198,7 +224,7 @@ Colour PaletteColour(const std::vector<Colour>& palette, unsigned index)
     return index < palette.size() ? palette[index] : Colour{};
 }
 
-void ReadUncompressed(const Cursor& in, std::size_t offset, const Header& h, const std::vector<Colour>& palette,
+void ReadUncompressed(Cursor& in, std::uint64_t offset, const Header& h, const std::vector<Colour>& palette,
                       qv::Bitmap& bitmap)
 {
     const int width = bitmap.width();
@@ -209,7 +235,8 @@ void ReadUncompressed(const Cursor& in, std::size_t offset, const Header& h, con
     const Channel blue(h.masks[2]);
     for (int row = 0; row < height; ++row) {
         const int y = h.topDown ? row : height - 1 - row;
-        const std::uint8_t* p = in.at(offset + stride * static_cast<std::uint64_t>(row));
+        const std::uint8_t* p =
+            in.at(offset + stride * static_cast<std::uint64_t>(row), static_cast<std::size_t>(stride));
         std::uint8_t* out = bitmap.row(y);
         for (int x = 0; x < width; ++x, out += 3) {
             Colour c;
@@ -249,7 +276,7 @@ void ReadUncompressed(const Cursor& in, std::size_t offset, const Header& h, con
 
 // Run-length data, bottom row first. Pixels that the data skips keep palette entry 0; runs and
 // moves past the picture's edge are clipped, and data that ends early leaves the rest unset.
-void ReadRunLength(const Cursor& in, std::size_t offset, const Header& h, const std::vector<Colour>& palette,
+void ReadRunLength(Cursor& in, std::uint64_t offset, const Header& h, const std::vector<Colour>& palette,
                    qv::Bitmap& bitmap)
 {
     const int width = bitmap.width();
@@ -260,10 +287,10 @@ void ReadRunLength(const Cursor& in, std::size_t offset, const Header& h, const 
             Put(bitmap, x, y, background);
 
     const bool four = h.compression == kBiRle4;
-    std::size_t end = in.size();
+    std::uint64_t end = in.size();
     if (h.imageSize != 0 && in.has(offset, h.imageSize))
         end = offset + h.imageSize;
-    std::size_t pos = offset;
+    std::uint64_t pos = offset;
     long x = 0;
     long row = 0; // counted from the bottom
     auto put = [&](unsigned index) {
@@ -304,29 +331,27 @@ void ReadRunLength(const Cursor& in, std::size_t offset, const Header& h, const 
     }
 }
 
-} // namespace
-
-qv::Bitmap qv::DecodeBmp(std::span<const std::uint8_t> Data, int& Width, int& Height)
+qv::Bitmap Decode(Cursor& in, int& Width, int& Height)
 {
-    const Cursor in(Data);
-    if (!in.has(0, kFileHeaderSize) || Data[0] != 'B' || Data[1] != 'M')
+    if (!in.has(0, kFileHeaderSize) || in.u8(0) != 'B' || in.u8(1) != 'M')
         Invalid();
     const Header h = ReadHeader(in);
     if (h.width > 0x7FFFFFFF || h.height > 0x7FFFFFFF)
         Invalid();
     Width = static_cast<int>(h.width);
     Height = static_cast<int>(h.height);
-    if (static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.height) > kMaxBitmapPixels)
+    if (static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.height) > qv::kMaxBitmapPixels)
         Invalid();
 
     const std::vector<Colour> palette = ReadPalette(in, h);
     const std::uint32_t pixelOffset = in.u32(10);
-    std::size_t offset = pixelOffset;
+    std::uint64_t offset = pixelOffset;
     if (offset == 0)
         offset = h.paletteOffset + palette.size() * h.paletteEntrySize;
     if (!in.has(offset, 0))
         Invalid();
 
+    // The pixel data the header declares must lie in the file before anything is read for it.
     const bool runLength = h.compression == kBiRle8 || h.compression == kBiRle4;
     if (!runLength) {
         const std::uint64_t stride =
@@ -334,7 +359,7 @@ qv::Bitmap qv::DecodeBmp(std::span<const std::uint8_t> Data, int& Width, int& He
         if (stride * static_cast<std::uint64_t>(Height) > in.size() - offset)
             Invalid();
     }
-    Bitmap bitmap(Width, Height);
+    qv::Bitmap bitmap(Width, Height);
     if (bitmap.empty())
         return bitmap;
     if (runLength)
@@ -342,4 +367,18 @@ qv::Bitmap qv::DecodeBmp(std::span<const std::uint8_t> Data, int& Width, int& He
     else
         ReadUncompressed(in, offset, h, palette, bitmap);
     return bitmap;
+}
+
+} // namespace
+
+qv::Bitmap qv::DecodeBmp(std::span<const std::uint8_t> Data, int& Width, int& Height)
+{
+    Cursor in(Data);
+    return Decode(in, Width, Height);
+}
+
+qv::Bitmap qv::DecodeBmp(InputFile& File, int& Width, int& Height)
+{
+    Cursor in(File);
+    return Decode(in, Width, Height);
 }

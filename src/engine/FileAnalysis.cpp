@@ -21,6 +21,10 @@
 
 namespace {
 
+// Pictures up to this size are read once, for the CRC, and decoded from memory; larger files are
+// read again by the decoder, which never holds them whole.
+constexpr std::size_t kKeptContentLimit = std::size_t{64} << 20;
+
 void Report(TTWFileNode* file, const qv::EventHandlers& handlers, bool addfileinfo, bool addImageInfo,
             const std::exception& error)
 {
@@ -53,12 +57,13 @@ void TTWFileNode::Analyze(bool addfileinfo, bool addImageInfo)
     if (!doInherit)
         return;
 
-    // A picture that needs both is read once: its bytes give the CRC and are then decoded.
+    // A picture that needs both is read once when it is not too large: its bytes give the CRC
+    // and are then decoded.
     std::vector<std::uint8_t> content;
     if (addfileinfo && CRC == 0) {
         try {
             const bool keep = addImageInfo && !Signature.Assigned() && qv::HasPictureExtension(path);
-            CRC = static_cast<std::int32_t>(keep ? FileCRC32(path, content) : FileCRC32(path));
+            CRC = static_cast<std::int32_t>(keep ? FileCRC32(path, content, kKeptContentLimit) : FileCRC32(path));
         } catch (const std::exception& e) {
             content.clear();
             Report(this, *handlers, addfileinfo, addImageInfo, e);
@@ -70,7 +75,7 @@ void TTWFileNode::Analyze(bool addfileinfo, bool addImageInfo)
         int width = 0;
         int height = 0;
         try {
-            // An empty content leaves the missing and the empty file to the file's own reading.
+            // Without content (a missing, empty or large file) the decoder reads the file itself.
             bool made = true;
             if (!content.empty())
                 MakeSignatureFromBytes(block, width, height, path, content, *GreyPalette);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Bitmap.h"
+#include "platform/ByteStreams.h"
 
 #include <cstdint>
 #include <span>
@@ -17,5 +18,9 @@ int ChooseJpegScale(int Width, int Height, int MinWidth, int MinHeight);
 // libjpeg's message number.
 Bitmap DecodeJpeg(std::span<const std::uint8_t> Data, int& Width, int& Height, int MinWidth, int MinHeight,
                   bool ReducedScale);
+
+// The same, reading the picture from Source as libjpeg asks for it; the result is the same as
+// from the whole content in memory. An error of the source passes unchanged.
+Bitmap DecodeJpeg(ByteSource& Source, int& Width, int& Height, int MinWidth, int MinHeight, bool ReducedScale);
 
 } // namespace qv

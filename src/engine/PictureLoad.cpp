@@ -94,23 +94,6 @@ class FileSource final : public qv::ByteSource
     std::size_t m_filled = 0;
 };
 
-std::vector<std::uint8_t> ReadWholeFile(qv::InputFile& file)
-{
-    std::vector<std::uint8_t> content(static_cast<std::size_t>(std::max<std::int64_t>(file.Size(), 0)));
-    std::size_t filled = 0;
-    for (;;) {
-        // A file that grew since it was opened is read to its end.
-        if (filled == content.size())
-            content.resize(filled + 65536);
-        const std::size_t n = file.Read(content.data() + filled, content.size() - filled);
-        if (n == 0)
-            break;
-        filled += n;
-    }
-    content.resize(filled);
-    return content;
-}
-
 qv::Bitmap Decode(PictureFormat format, std::span<const std::uint8_t> content, int& width, int& height, int minWidth,
                   int minHeight, bool reducedScale)
 {
@@ -137,14 +120,22 @@ std::unique_ptr<qv::Bitmap> LoadImageBitmap(const std::string& FileName, int& Wi
     if (!qv::FileExists(FileName))
         return nullptr;
     const PictureFormat format = FormatOf(FileName);
+    // Read as the decoders ask, so that a large file never sits in memory whole.
     qv::InputFile file(FileName);
-    if (format == PictureFormat::Gif) {
+    switch (format) {
+    case PictureFormat::Jpeg: {
+        FileSource source(file);
+        return std::make_unique<qv::Bitmap>(qv::DecodeJpeg(source, Width, Height, MinWidth, MinHeight, ReducedScale));
+    }
+    case PictureFormat::Gif: {
         // Only the first image is wanted: read no further than that.
         FileSource source(file);
         return std::make_unique<qv::Bitmap>(qv::DecodeGif(source, Width, Height));
     }
-    const std::vector<std::uint8_t> content = ReadWholeFile(file);
-    return std::make_unique<qv::Bitmap>(Decode(format, content, Width, Height, MinWidth, MinHeight, ReducedScale));
+    case PictureFormat::Bmp:
+        break;
+    }
+    return std::make_unique<qv::Bitmap>(qv::DecodeBmp(file, Width, Height));
 }
 
 bool MakeSignature(TSignature& Signature, int& Width, int& Height, const std::string& FileName,

@@ -17,9 +17,10 @@ std::uint32_t FinishCRC32(std::uint32_t crc);
 // qv::EFOpenError ("无法打开文件 " and the name) when the file cannot be opened and
 // qv::EReadError when reading it fails (never the CRC of a part).
 std::uint32_t FileCRC32(const std::string& fileName);
-// The same, keeping the file's content for a second use (the analysis decodes pictures from it);
-// content is empty when the answer is 0 for a missing file, and undefined after an error.
-std::uint32_t FileCRC32(const std::string& fileName, std::vector<std::uint8_t>& content);
+// The same, keeping the file's content for a second use (the analysis decodes pictures from it)
+// when the file holds at most keepLimit bytes; content is empty for a missing file or a larger
+// one, and undefined after an error.
+std::uint32_t FileCRC32(const std::string& fileName, std::vector<std::uint8_t>& content, std::size_t keepLimit);
 
 // Volume information of the drive that holds path ("C:" or "\\server\share"). driveType is the
 // Windows drive-type code and is set in every case; the other values are filled when the answer

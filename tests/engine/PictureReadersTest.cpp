@@ -2,6 +2,7 @@
 #include "engine/JpegReader.h"
 #include "engine/PictureError.h"
 #include "engine/PictureSignature.h"
+#include "support/Gfilefun.h"
 
 #include "PictureWriter.h"
 #include "platform/HostPath.h"
@@ -11,10 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -357,8 +362,8 @@ TEST(GifReader, LargeFirstImageStreamsFromTheFile)
     noise.width = 700;
     noise.height = 500;
     for (int i = 0; i < 256; ++i)
-        noise.palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
-                                 static_cast<std::uint8_t>(i * 7)});
+        noise.palette.push_back(
+            {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7)});
     std::uint32_t x = 1;
     for (int i = 0; i < noise.width * noise.height; ++i) {
         x = x * 1103515245u + 12345u;
@@ -373,4 +378,171 @@ TEST(GifReader, LargeFirstImageStreamsFromTheFile)
     const auto bitmap = LoadImageBitmap(Drive(path), w, h, 50, 50, true);
     ASSERT_TRUE(bitmap);
     EXPECT_TRUE(SamePixels(*bitmap, noise.toBitmap()));
+}
+
+namespace {
+
+// What a decode gives: the full size and the signature, or the error's message.
+struct Outcome
+{
+    std::string error;
+    int width = 0;
+    int height = 0;
+    std::string levels;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o)
+{
+    return out << "{" << o.error << " " << o.width << "x" << o.height << " " << o.levels << "}";
+}
+
+template <class Make> Outcome OutcomeOf(Make make)
+{
+    Outcome o;
+    TSignature s{};
+    try {
+        make(s, o.width, o.height);
+        o.levels = Levels(s);
+    } catch (const std::exception& e) {
+        o.error = e.what();
+    }
+    return o;
+}
+
+// Noise of 256 colours: it compresses badly, so even small pictures make files of many reads.
+qvtools::IndexedImage Noise(int width, int height)
+{
+    qvtools::IndexedImage noise;
+    noise.width = width;
+    noise.height = height;
+    for (int i = 0; i < 256; ++i)
+        noise.palette.push_back(
+            {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7)});
+    std::uint32_t x = 1;
+    for (int i = 0; i < width * height; ++i) {
+        x = x * 1103515245u + 12345u;
+        noise.pixels.push_back(static_cast<std::uint8_t>(x >> 24));
+    }
+    return noise;
+}
+
+} // namespace
+
+TEST(MakeSignature, LargeFilesReadFromTheFileGiveWhatTheirContentGives)
+{
+    // The analysis keeps a file's content for decoding only below a limit; above it the CRC is
+    // streamed and the decoders read the file themselves. Both ways must agree for every file.
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+    for (const char* name : {"baseline420.jpg", "baseline444.jpg", "progressive.jpg", "greyscale.jpg", "eighth.jpg",
+                             "two_images.gif", "interlaced.gif", "core8.bmp", "info1.bmp", "info16.bmp", "info32.bmp",
+                             "rle4.bmp", "rle8.bmp", "v5_24_topdown.bmp", "v5_rle8.bmp"})
+        files.emplace_back(name, ReadBytes(FixtureHost(name)));
+
+    // Larger than the decoders' read buffers.
+    const qv::Bitmap photo = qvtools::PhotoLikePicture(1400, 1000, 3);
+    qvtools::JpegOptions progressive;
+    progressive.progressive = true;
+    qvtools::JpegOptions grey;
+    grey.grey = true;
+    const std::vector<std::uint8_t> bigJpeg = qvtools::EncodeJpeg(photo, {97});
+    const qvtools::IndexedImage noise = Noise(500, 300);
+    const std::vector<std::uint8_t> bigBmp = qvtools::EncodeBmp(noise, {});
+    const std::vector<std::uint8_t> bigRle =
+        qvtools::EncodeBmp(noise, {qvtools::BmpHeader::Info, qvtools::BmpPixels::Rle8});
+    ASSERT_GT(bigJpeg.size(), 200000u);
+    files.emplace_back("big.jpg", bigJpeg);
+    files.emplace_back("bigprogressive.jpg", qvtools::EncodeJpeg(photo, progressive));
+    files.emplace_back("biggrey.jpg", qvtools::EncodeJpeg(photo, grey));
+    files.emplace_back("big24.bmp", bigBmp);
+    files.emplace_back("bigrle8.bmp", bigRle);
+    files.emplace_back("big.gif", qvtools::EncodeGif(500, 300, noise.palette, {{0, 0, noise, false, false}}));
+
+    // Hostile ones: cut at several places, bytes spoilt inside the data, nothing at all.
+    const auto prefix = [](const std::vector<std::uint8_t>& bytes, std::size_t size) {
+        return std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+    };
+    for (const std::size_t cut : {std::size_t{2}, std::size_t{300}, std::size_t{70000}, bigJpeg.size() / 2})
+        files.emplace_back("cut" + std::to_string(cut) + ".jpg", prefix(bigJpeg, cut));
+    std::vector<std::uint8_t> spoilt = bigJpeg;
+    for (std::size_t i = 1000; i < spoilt.size(); i += 9973)
+        spoilt[i] ^= 0x5A;
+    files.emplace_back("spoilt.jpg", spoilt);
+    files.emplace_back("empty.jpg", std::vector<std::uint8_t>{});
+    files.emplace_back("empty.bmp", std::vector<std::uint8_t>{});
+    files.emplace_back("cut.bmp", prefix(bigBmp, bigBmp.size() - 1));
+    files.emplace_back("cutrle.bmp", prefix(bigRle, bigRle.size() / 2));
+
+    qvtest::TempDir dir;
+    for (const auto& [name, bytes] : files) {
+        const std::string path = Drive(dir.write(name, std::string(bytes.begin(), bytes.end())));
+        const std::uint32_t crc = FileCRC32(path);
+        std::vector<std::uint8_t> content{1, 2, 3};
+        EXPECT_EQ(FileCRC32(path, content, bytes.size() - std::min<std::size_t>(bytes.size(), 1)), crc) << name;
+        EXPECT_TRUE(content.empty()) << name;
+        EXPECT_EQ(FileCRC32(path, content, bytes.size()), crc) << name;
+        EXPECT_EQ(content, bytes) << name;
+
+        const Outcome fromFile =
+            OutcomeOf([&](TSignature& s, int& w, int& h) { ASSERT_TRUE(MakeSignature(s, w, h, path, *GreyPalette)); });
+        const Outcome fromContent = OutcomeOf(
+            [&](TSignature& s, int& w, int& h) { MakeSignatureFromBytes(s, w, h, path, content, *GreyPalette); });
+        EXPECT_EQ(fromFile, fromContent) << name;
+    }
+}
+
+TEST(JpegReader, ReadErrorsOfTheSourcePassUnchanged)
+{
+    // A source that gives part of a picture and then fails.
+    struct FailingSource : qv::ByteSource
+    {
+        std::vector<std::uint8_t> bytes;
+        std::size_t position = 0;
+        std::size_t Read(void* data, std::size_t size) override
+        {
+            if (position >= bytes.size())
+                throw qv::EReadError();
+            const std::size_t n = std::min(size, bytes.size() - position);
+            std::memcpy(data, bytes.data() + position, n);
+            position += n;
+            return n;
+        }
+    };
+    const std::vector<std::uint8_t> jpeg =
+        qvtools::EncodeJpeg(qvtools::PhotoLikePicture(1400, 1000, 5), qvtools::JpegOptions{});
+    for (const std::size_t given : {std::size_t{0}, std::size_t{400}, jpeg.size() / 2}) {
+        FailingSource source;
+        source.bytes.assign(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(given));
+        int w = 0;
+        int h = 0;
+        EXPECT_THROW(qv::DecodeJpeg(source, w, h, 50, 50, true), qv::EReadError) << given;
+    }
+}
+
+TEST(MakeSignature, APictureAtTheHeadOfAHugeFileIsReadNoFurtherThanNeeded)
+{
+    // Many gigabytes after the picture (a sparse tail that costs no disk): the decoders read what the
+    // picture needs, never the whole file into memory.
+    qvtest::TempDir dir;
+    for (const char* name : {"baseline420.jpg", "progressive.jpg", "info24.bmp", "rle8.bmp", "two_images.gif"}) {
+        const auto bytes = ReadBytes(FixtureHost(name));
+        const auto host = dir.write(name, std::string(bytes.begin(), bytes.end()));
+        std::filesystem::resize_file(host, std::uintmax_t{64} << 30);
+        struct stat st
+        {
+        };
+        ASSERT_EQ(stat(host.c_str(), &st), 0);
+        if (static_cast<std::uintmax_t>(st.st_blocks) * 512 >= std::uintmax_t{1} << 30)
+            GTEST_SKIP() << "no sparse files here";
+
+        TSignature huge{};
+        TSignature small{};
+        int w = 0;
+        int h = 0;
+        ASSERT_TRUE(MakeSignature(huge, w, h, Drive(host), *GreyPalette)) << name;
+        ASSERT_TRUE(MakeSignature(small, w, h, Fixture(name), *GreyPalette)) << name;
+        EXPECT_EQ(Levels(huge), Levels(small)) << name;
+        std::filesystem::remove(host);
+    }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 
 using namespace qv;
@@ -82,10 +83,33 @@ TEST_F(GfilefunTest, CrcOfLargeFileEqualsOnePieceCrc)
 
     // The variant that keeps the content gives the same CRC and every byte.
     std::vector<std::uint8_t> kept;
-    EXPECT_EQ(FileCRC32("C:\\big.bin", kept), FileCRC32("C:\\big.bin"));
+    EXPECT_EQ(FileCRC32("C:\\big.bin", kept, content.size()), FileCRC32("C:\\big.bin"));
     EXPECT_TRUE(std::string(kept.begin(), kept.end()) == content);
-    EXPECT_EQ(FileCRC32("C:\\missing.txt", kept), 0u);
+    EXPECT_EQ(FileCRC32("C:\\missing.txt", kept, 100), 0u);
     EXPECT_TRUE(kept.empty());
+
+    // A file beyond the limit gives the same CRC and keeps nothing.
+    for (const std::size_t limit : {std::size_t{0}, std::size_t{1} << 20, content.size() - 1}) {
+        kept.assign(3, 1);
+        EXPECT_EQ(FileCRC32("C:\\big.bin", kept, limit), FileCRC32("C:\\big.bin")) << limit;
+        EXPECT_TRUE(kept.empty()) << limit;
+    }
+}
+
+TEST_F(GfilefunTest, CrcOfFileLongerThanItsStatedSize)
+{
+    // /proc files state the size 0 and hold more: the content is kept only within the limit.
+    FakeDriveTableScope proc({Drive('P', "/proc/self", DRIVE_FIXED)});
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    const std::string cmdline{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(cmdline.size(), 4u);
+    const std::uint32_t expected = FinishCRC32(UpdateCRC32(cmdline.data(), StartCRC32(), cmdline.size()));
+    EXPECT_EQ(FileCRC32("P:\\cmdline"), expected);
+    std::vector<std::uint8_t> kept;
+    EXPECT_EQ(FileCRC32("P:\\cmdline", kept, 4), expected);
+    EXPECT_TRUE(kept.empty());
+    EXPECT_EQ(FileCRC32("P:\\cmdline", kept, cmdline.size()), expected);
+    EXPECT_TRUE(std::string(kept.begin(), kept.end()) == cmdline);
 }
 
 TEST(UpdateCRC32, RunningValueMatchesBitwiseDefinition)
@@ -118,7 +142,7 @@ TEST_F(GfilefunTest, CrcReadErrorRaisesInsteadOfPartialCrc)
     FakeDriveTableScope proc({Drive('P', "/proc/self", DRIVE_FIXED)});
     EXPECT_THROW(FileCRC32("P:\\mem"), EReadError);
     std::vector<std::uint8_t> kept;
-    EXPECT_THROW(FileCRC32("P:\\mem", kept), EReadError);
+    EXPECT_THROW(FileCRC32("P:\\mem", kept, 1 << 20), EReadError);
 }
 
 TEST_F(GfilefunTest, CrcOfUnopenableFileRaisesOpenError)
