@@ -440,7 +440,9 @@ TEST_F(FileAnalysisTest, FlagsChooseTheWorkAndFolderLevelNeedsNoManager)
 TEST_F(FileAnalysisTest, ReadErrorsOfTheCrcAndTheSignatureAreReportedSeparately)
 {
     // /proc/self/mem is a regular file whose first page cannot be read.
-    qv::FakeDriveTableScope proc({Drive('P', "/proc/self", qv::DRIVE_FIXED, "PROC")});
+    std::filesystem::create_symlink("/proc/self/mem", disks.path() / "c/Photos/mem.jpg");
+    qv::FakeDriveTableScope proc({Drive('P', "/proc/self", qv::DRIVE_FIXED, "PROC"),
+                                  Drive('C', (disks.path() / "c").string(), qv::DRIVE_FIXED, "DATA")});
     TTWFolderNode folder(nullptr);
     folder.Name = "P:\\";
     TTWFileNode* mem = folder.AddFile("mem");
@@ -448,6 +450,17 @@ TEST_F(FileAnalysisTest, ReadErrorsOfTheCrcAndTheSignatureAreReportedSeparately)
     mem->Analyze(true, true);
     EXPECT_EQ(errors, std::vector<std::string>{"mem: 数据流读取错误"});
     EXPECT_EQ(mem->CRC, 0);
+
+    // Under a picture's name it fails twice: for its CRC, then for its signature.
+    errors.clear();
+    TTWFolderNode photos(nullptr);
+    photos.Name = "C:\\Photos\\";
+    TTWFileNode* picture = photos.AddFile("mem.jpg");
+    picture->SetOnAnalyzeFileError(manager->OnAnalyzeFileError);
+    picture->Analyze(true, true);
+    EXPECT_EQ(errors, (std::vector<std::string>{"mem.jpg: 数据流读取错误", "mem.jpg: 数据流读取错误"}));
+    EXPECT_EQ(picture->CRC, 0);
+    EXPECT_FALSE(picture->Signature.Assigned());
 }
 
 TEST_F(FileAnalysisTest, NothingIsFreedUnderARunAndAFailingErrorHandlerLeavesAllIdle)
