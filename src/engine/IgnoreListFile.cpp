@@ -3,6 +3,7 @@
 #include "engine/TWExceptions.h"
 #include "engine/ValueFile.h"
 #include "platform/FileSystem.h"
+#include "platform/StreamErrors.h"
 #include "support/gWorldGlobal.h"
 
 #include <string_view>
@@ -38,6 +39,8 @@ void TTWCatalogManager::LoadSpamList()
     try {
         tag = reader.ReadString();
         version = reader.ReadInteger();
+    } catch (const qv::EFileReadError&) {
+        throw; // the system could not read the file, which says nothing about its header
     } catch (const std::exception&) {
         throw ETWDBLoadSpamListError(kUnableToOpen);
     }

@@ -2,6 +2,8 @@
 
 #include "engine/TTWCatalog.h"
 #include "engine/TTWDupeParent.h"
+#include "engine/TWExceptions.h"
+#include "platform/StreamErrors.h"
 
 #include <cstdio>
 #include <exception>
@@ -9,15 +11,27 @@
 
 TTWCatalogManager::TTWCatalogManager(TComponent* owner) : TComponent(owner)
 {
-    try {
-        LoadSpamList();
-    } catch (...) {
-        // The construction fails, but the destruction steps still run: the file is written anew
-        // with the entries read so far, so a damaged file is replaced by a valid one.
+    // The construction fails, but the destruction steps still run: a damaged file is written
+    // anew with the entries read so far. A file that merely could not be opened or read may be
+    // sound, so it is left as it is.
+    const auto replaceDamaged = [this]() noexcept {
         try {
             SaveSpamList();
         } catch (...) {
         }
+    };
+    try {
+        LoadSpamList();
+    } catch (const qv::EFileReadError&) {
+        throw;
+    } catch (const ETWDBLoadSpamListError&) {
+        replaceDamaged();
+        throw;
+    } catch (const qv::EReadError&) {
+        replaceDamaged();
+        throw;
+    } catch (const qv::EDecompressionError&) {
+        replaceDamaged();
         throw;
     }
 }

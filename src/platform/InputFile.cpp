@@ -41,14 +41,14 @@ std::size_t InputFile::Read(void* buffer, std::size_t size)
         if (n >= 0)
             return static_cast<std::size_t>(n);
         if (errno != EINTR)
-            throw EReadError();
+            throw EFileReadError();
     }
 }
 
 void InputFile::Seek(std::int64_t offset)
 {
     if (lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0)
-        throw EReadError();
+        throw EFileReadError();
 }
 
 } // namespace qv

@@ -17,11 +17,11 @@ class InputFile
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    // Reads up to size bytes at the current position; 0 at the end of the file. Raises EReadError
-    // on a read failure.
+    // Reads up to size bytes at the current position; 0 at the end of the file. Raises
+    // EFileReadError on a read failure.
     std::size_t Read(void* buffer, std::size_t size);
 
-    // Moves the position; raises EReadError when that fails.
+    // Moves the position; raises EFileReadError when that fails.
     void Seek(std::int64_t offset);
 
     // The size when the file was opened.

@@ -36,6 +36,14 @@ class EReadError : public EStreamError
     EReadError() : EStreamError("数据流读取错误") {}
 };
 
+// A read that the system refused (an I/O error), as opposed to content that ends early; same
+// message. A loader must not take such a file for a damaged one.
+class EFileReadError : public EReadError
+{
+  public:
+    EFileReadError() = default;
+};
+
 // "写入数据流错误"
 class EWriteError : public EStreamError
 {

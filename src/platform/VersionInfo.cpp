@@ -212,8 +212,7 @@ TDateTime VersionInfo::FileDate() const
     struct stat st {};
     if (::stat(m_hostPath.c_str(), &st) != 0)
         return 0;
-    // File times have the two-second grain of the other file dates the program shows.
-    return DateTimeFromUnixLocal(st.st_mtime - (st.st_mtime & 1));
+    return DateTimeFromUnixLocal(st.st_mtime);
 }
 
 } // namespace qv

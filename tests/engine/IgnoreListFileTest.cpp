@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <typeinfo>
+#include <unistd.h>
 
 using namespace qvtest;
 namespace fs = std::filesystem;
@@ -113,6 +115,70 @@ TEST_F(IgnoreList, UnreadableFilesRaiseTheirErrorAndAreRewritten)
         }
         EXPECT_EQ(Content(), k.rewritten) << k.name;
     }
+}
+
+// Runs the body with the rights of an ordinary user, so that a file without read permission
+// cannot be opened; the superuser switches back afterwards.
+class OrdinaryUser {
+public:
+    OrdinaryUser()
+    {
+        if (geteuid() == 0)
+            m_switched = seteuid(65534) == 0;
+    }
+    ~OrdinaryUser()
+    {
+        if (m_switched) {
+            [[maybe_unused]] const int ignored = seteuid(0);
+        }
+    }
+    bool Ready() const { return m_switched || geteuid() != 0; }
+
+private:
+    bool m_switched = false;
+};
+
+TEST_F(IgnoreList, AFileThatCannotBeReadIsKept)
+{
+    // A list that another writer filled, in a folder where the file could be replaced.
+    const std::string valid = Deflate(Values([](qv::ValueWriter& w) {
+        w.WriteString("tw_sl");
+        w.WriteInteger(1000);
+        w.WriteListBegin();
+        w.WriteInteger(42);
+        w.WriteListEnd();
+    }));
+    c.write("quorvane.qvs", valid);
+    ASSERT_EQ(chmod(c.path().c_str(), 0777), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0200), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    }
+    {
+        OrdinaryUser user;
+        if (!user.Ready())
+            GTEST_SKIP() << "cannot take the rights of an ordinary user";
+        try {
+            TTWCatalogManager m;
+            ADD_FAILURE() << "constructed";
+        } catch (const qv::EFOpenError& e) {
+            EXPECT_EQ(e.what(), std::string("无法打开文件 c:\\quorvane.qvs"));
+        }
+    }
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+    EXPECT_EQ(ReadFileBytes(file), valid) << "a list that could not be read is not replaced";
+
+    // A read error of the system is no damage either: it passes as the platform's read error.
+    fs::remove(file);
+    fs::create_symlink("/proc/self/mem", file); // a regular file whose first page cannot be read
+    try {
+        TTWCatalogManager m;
+        ADD_FAILURE() << "constructed";
+    } catch (const qv::EReadError& e) {
+        EXPECT_EQ(typeid(e), typeid(qv::EFileReadError));
+        EXPECT_STREQ(e.what(), "数据流读取错误");
+    }
+    EXPECT_TRUE(fs::is_symlink(file));
 }
 
 TEST_F(IgnoreList, AnUnwritableFolderDoesNotStopTheDestruction)

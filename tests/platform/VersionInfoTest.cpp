@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace qv;
 
@@ -49,4 +52,21 @@ TEST(VersionInfo, FilesWithoutABlockHaveNone)
         EXPECT_EQ(info.ProductVersion(), "");
     }
     EXPECT_EQ(VersionInfo((dir.path() / "none").string()).FileDate(), 0.0);
+}
+
+TEST(VersionInfo, FileDateIsTheModificationTimeToTheSecond)
+{
+    qvtest::TempDir dir;
+    const auto program = dir.write("program", "x");
+    std::tm local{};
+    local.tm_year = 2021 - 1900;
+    local.tm_mon = 2;
+    local.tm_mday = 4;
+    local.tm_hour = 5;
+    local.tm_min = 6;
+    local.tm_sec = 7; // an odd second stays as it is
+    local.tm_isdst = -1;
+    const timespec times[2] = {{0, UTIME_OMIT}, {std::mktime(&local), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, program.c_str(), times, 0), 0);
+    EXPECT_EQ(VersionInfo(program.string()).FileDate(), EncodeDateTime(2021, 3, 4, 5, 6, 7));
 }

@@ -79,10 +79,9 @@ TEST(gWorldGlobal, ProgramFileWithVersionBlock)
     EXPECT_EQ(gWorldGlobal::FileVersion, QV_EXPECTED_FILE_VERSION);
     EXPECT_EQ(gWorldGlobal::Website, QV_EXPECTED_WEBSITE);
     EXPECT_FALSE(gWorldGlobal::LegalCopyright.empty());
-    // The file date, to the two-second grain: days since 1899-12-30 of the local modification time.
+    // The file date: days since 1899-12-30 of the local modification time.
     std::tm tm{};
-    const time_t even = st.st_mtime - (st.st_mtime & 1);
-    localtime_r(&even, &tm);
+    localtime_r(&st.st_mtime, &tm);
     const double expected = qv::EncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
                                                tm.tm_sec);
     EXPECT_DOUBLE_EQ(gWorldGlobal::VersionDate, expected);
