@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <typeinfo>
@@ -156,8 +157,8 @@ TEST_F(IgnoreList, AFileThatCannotBeReadIsKept)
     }
     {
         OrdinaryUser user;
-        if (!user.Ready())
-            GTEST_SKIP() << "cannot take the rights of an ordinary user";
+        if (!user.Ready() || faccessat(AT_FDCWD, c.path().c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+            GTEST_SKIP() << "cannot take the rights of an ordinary user in a folder of its own";
         try {
             TTWCatalogManager m;
             ADD_FAILURE() << "constructed";
