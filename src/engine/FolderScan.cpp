@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -150,12 +151,35 @@ void UpdateFile(TTWFolderNode& folder, TTWFileNode* file, const qv::DirEntry& e)
     file->SetMissing(false);
 }
 
-// `path` is the folder's full path with its trailing backslash; `descent` holds the identities
-// of the directories from the scan's start down to this one, so that a link leading back up
-// the path is not followed again.
-void ScanDirectory(TTWFolderNode& folder, const std::string& path, const ScanFlags& flags,
-                   std::vector<qv::FileId>& descent)
+struct FileIdHash {
+    std::size_t operator()(const qv::FileId& id) const noexcept
+    {
+        return std::hash<std::uint64_t>{}(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
+    }
+};
+
+// The directories a scan has entered. A link that leads back up the descent path is not
+// followed (a loop), and a link is followed only into a directory not entered before in this
+// scan: folders linking to one another would otherwise give paths without end in number.
+struct Walk {
+    ScanFlags flags;
+    std::vector<qv::FileId> descent; // from the scan's start down to the directory being listed
+    std::unordered_set<qv::FileId, FileIdHash> entered;
+};
+
+// Whether to descend into a listed directory; records it as entered.
+bool Enter(Walk& walk, const qv::DirEntry& dir)
 {
+    if (std::find(walk.descent.begin(), walk.descent.end(), dir.id) != walk.descent.end())
+        return false;
+    const bool first = walk.entered.insert(dir.id).second;
+    return first || !dir.link;
+}
+
+// `path` is the folder's full path with its trailing backslash.
+void ScanDirectory(TTWFolderNode& folder, const std::string& path, Walk& walk)
+{
+    const ScanFlags& flags = walk.flags;
     // The listing is complete and the directory closed before any entry is handled.
     auto listing = qv::ListDirectory(path);
     if (!listing || listing->empty())
@@ -176,13 +200,13 @@ void ScanDirectory(TTWFolderNode& folder, const std::string& path, const ScanFla
             else if (child->Name != e.name)
                 child->Name = e.name;
             child->Missing = false;
-            if (flags.recursive && std::find(descent.begin(), descent.end(), e.id) == descent.end()) {
-                descent.push_back(e.id);
+            if (flags.recursive && Enter(walk, e)) {
+                walk.descent.push_back(e.id);
                 std::string childPath = path;
                 childPath += e.name;
                 childPath += '\\';
-                ScanDirectory(*child, childPath, flags, descent);
-                descent.pop_back();
+                ScanDirectory(*child, childPath, walk);
+                walk.descent.pop_back();
             }
         } else if (flags.includeFiles) {
             TTWFileNode* file = flags.merge ? matches.files[i] : nullptr;
@@ -211,11 +235,13 @@ void FreeForRescan(qv::RunCounter* runs, Free free)
 void TTWFolderNode::Scan(bool recursive, bool includeFiles, bool merge)
 {
     const std::string path = GetFullPath();
-    std::vector<qv::FileId> descent;
+    Walk walk{ScanFlags{recursive, includeFiles, merge}, {}, {}};
     qv::FileId self;
-    if (qv::DirectoryIdentity(path, self))
-        descent.push_back(self);
-    ScanDirectory(*this, path, ScanFlags{recursive, includeFiles, merge}, descent);
+    if (qv::DirectoryIdentity(path, self)) {
+        walk.descent.push_back(self);
+        walk.entered.insert(self);
+    }
+    ScanDirectory(*this, path, walk);
 }
 
 void TTWFolderNode::Rescan(bool recursive, bool includeFiles, bool merge)

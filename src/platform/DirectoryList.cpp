@@ -40,6 +40,16 @@ DirEntry EntryFromStat(std::string name, const struct stat& st)
     return e;
 }
 
+bool IsLink(int dirFd, const dirent& d)
+{
+    if (d.d_type != DT_UNKNOWN)
+        return d.d_type == DT_LNK;
+    struct stat st
+    {
+    };
+    return fstatat(dirFd, d.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
 } // namespace
 
 TDateTime FileDateFromUnix(std::int64_t seconds) noexcept
@@ -80,7 +90,9 @@ std::optional<std::vector<DirEntry>> ListDirectory(std::string_view drivePath)
         };
         if (fstatat(dirfd(dir.get()), d->d_name, &st, 0) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
             continue;
-        (dot ? dots : entries).push_back(EntryFromStat(std::string(name), st));
+        DirEntry e = EntryFromStat(std::string(name), st);
+        e.link = IsLink(dirfd(dir.get()), *d);
+        (dot ? dots : entries).push_back(std::move(e));
     }
     std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
         const int c = CompareTextAscii(a.name, b.name);

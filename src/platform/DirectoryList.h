@@ -29,6 +29,7 @@ struct DirEntry
     std::int32_t size = 0; // low 32 bits of the size, as a signed value; 0 for directories
     TDateTime date = 0;    // modification time in local time, seconds rounded down to even
     FileId id;             // of the file or directory itself (links followed)
+    bool link = false;     // the name is a symbolic link
 };
 
 // The entries of the directory a drive path names, or nullopt when it cannot be opened.
@@ -39,7 +40,7 @@ struct DirEntry
 // - Like Windows, a folder that is not a drive's root lists "." and ".." first; a drive's root
 //   lists neither, so an empty root yields no entry at all.
 // A caller that descends into directories must itself pass over a directory whose id is already
-// on its descent path (a link loop).
+// on its descent path (a link loop), and bound how often links lead it into one directory.
 std::optional<std::vector<DirEntry>> ListDirectory(std::string_view drivePath);
 
 // The date of a directory entry for a host modification time.

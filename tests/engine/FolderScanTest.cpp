@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -507,4 +509,38 @@ TEST_F(FolderScanTest, RescanFreesOnlyWhereNoOtherRunWalksTheTree)
     ASSERT_NE(Top().FirstFile, nullptr);
     EXPECT_EQ(Top().FirstFile, Top().LastFile);
     EXPECT_EQ(Top().FirstFile->CRC, 0); // rebuilt from nothing
+}
+
+// Folders that link to one another form paths without end in number though none leads back up
+// its own path: a scan that followed every link would never finish. Through a link the scan
+// enters only a folder it has not entered yet; real folders are always scanned.
+TEST_F(FolderScanTest, LinksBetweenSiblingsAreFollowedIntoEachFolderOnce)
+{
+    constexpr int kFolders = 7;
+    for (int i = 0; i < kFolders; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        Write(name + "/" + name + ".jpg", "x");
+        for (int j = 0; j < kFolders; ++j)
+            if (j != i)
+                fs::create_directory_symlink("../f" + std::to_string(j), pics / name / ("to-f" + std::to_string(j)));
+    }
+    Rescan();
+
+    std::map<std::string, int> seen;
+    const std::function<void(const TTWFolderNode&)> walk = [&](const TTWFolderNode& folder) {
+        for (const TTWFileNode* f = folder.FirstFile; f; f = f->Next)
+            ++seen[f->Name];
+        for (const TTWFolderNode* c = folder.FirstChild; c; c = c->Next)
+            walk(*c);
+    };
+    walk(Top());
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(kFolders));
+    for (const auto& [name, count] : seen)
+        EXPECT_LE(count, 2) << name; // in its own folder, and at most once through a link
+    for (int i = 0; i < kFolders; ++i) {
+        const TTWFolderNode* real = ExactFolder(Top(), "f" + std::to_string(i));
+        ASSERT_NE(real, nullptr);
+        EXPECT_EQ(FolderNames(*real).size(), static_cast<std::size_t>(kFolders - 1)); // every link is listed
+        EXPECT_NE(ExactFile(*real, "f" + std::to_string(i) + ".jpg"), nullptr);
+    }
 }

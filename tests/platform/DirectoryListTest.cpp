@@ -71,6 +71,8 @@ TEST_F(DirectoryListTest, ListsFilesAndFoldersInStableOrder)
     EXPECT_EQ(e[4].size, 2);
     EXPECT_EQ(e[6].size, 2); // the link's target
     EXPECT_EQ(e[6].id, e[5].id);
+    EXPECT_TRUE(e[6].link);
+    EXPECT_FALSE(e[5].link);
     EXPECT_EQ(e[7].attributes, static_cast<std::uint32_t>(faDirectory));
     EXPECT_EQ(e[7].size, 0);
 }
