@@ -20,6 +20,7 @@ constexpr char kUnableToOpen[] = "Unable to open database.";
 
 void TTWCatalog::SaveToFile(std::string fileName)
 {
+    qv::RunGuard run(Runs(), qv::RunKind::File);
     qv::StateRun<TTWCatalog> state(*this, stSaving);
     {
         qv::ValueFileWriter file(fileName);
@@ -43,6 +44,7 @@ void TTWCatalog::LoadFromFile(std::string fileName)
 {
     // Loading replaces the whole tree, which a run may be walking.
     Runs().CheckNotRunning("load a database");
+    qv::RunGuard run(Runs(), qv::RunKind::File);
     qv::StateRun<TTWCatalog> state(*this, stLoading);
     FileName = "*ERROR*";
     {
@@ -61,7 +63,10 @@ void TTWCatalog::LoadFromFile(std::string fileName)
         if (tag != rec::FileTag || version != rec::Version)
             throw ETWDBLoadCatalogError(kUnableToOpen);
 
-        Clear();
+        {
+            qv::RunFreeScope own(Runs());
+            Clear();
+        }
         if (reader.ReadInteger() != rec::CatalogStart)
             throw ETWDBLoadCatalogError("Catalog Start Marker missing.");
         Name = reader.ReadString();

@@ -10,7 +10,7 @@ void RunCounter::CheckNotRunning(std::string_view action) const
 {
     if (m_runs > 0 && m_ownFreeing == 0)
         throw ETWException("Cannot " + std::string(action) +
-                           " while a refresh, an analysis or a duplicate search is running.");
+                           " while a refresh, an analysis, a duplicate search, a load or a save is running.");
 }
 
 void RunCounter::CheckNoSearch(std::string_view action) const

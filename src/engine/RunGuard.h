@@ -26,7 +26,9 @@
 // calls CheckNoSearch before it starts. Each raises ETWException with an English message.
 namespace qv {
 
-enum class RunKind { Refresh, Analysis, Search };
+// A database's load or save counts as a run too: its state events let the window work while
+// it walks or rebuilds the tree.
+enum class RunKind { Refresh, Analysis, Search, File };
 
 class RunCounter
 {

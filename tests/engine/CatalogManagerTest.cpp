@@ -323,7 +323,7 @@ TEST(RunGuard, FreeingIsRefusedWhileARunIsActive)
             FAIL() << "not refused";
         } catch (const ETWException& e) {
             EXPECT_STREQ(e.what(),
-                         "Cannot remove a database while a refresh, an analysis or a duplicate search is running.");
+                         "Cannot remove a database while a refresh, an analysis, a duplicate search, a load or a save is running.");
         }
         EXPECT_THROW(m.ClearCatalogs(), ETWException);
         EXPECT_THROW(catalog->DeleteRoot(0), ETWException);

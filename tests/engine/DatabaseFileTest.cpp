@@ -5,6 +5,7 @@
 #include "engine/TTWRootNode.h"
 #include "engine/TWExceptions.h"
 #include "platform/StreamErrors.h"
+#include "engine/TTWCatalogManager.h"
 #include "util/TempDriveC.h"
 #include "util/ValueBytes.h"
 
@@ -436,4 +437,29 @@ TEST(DatabaseFile, LoadingIsRefusedWhileARunWalksTheTree)
     db.LoadFromFile(db.FileName);
     EXPECT_EQ(db.Roots.Count(), 2);
     EXPECT_EQ(db.FileName, "C:\\db.qdb");
+}
+
+// The state events of a load or save let the window work; a command run from them must not free
+// the database that is being written or rebuilt.
+TEST(DatabaseFile, LoadAndSaveRefuseFreeingFromTheirStateEvents)
+{
+    TempDriveC c;
+    TTWCatalogManager manager(nullptr);
+    std::vector<std::string> refusals;
+    manager.OnStateChange = [&](TObject*, TTWState) {
+        try {
+            manager.DeleteCatalog(0);
+        } catch (const ETWException& e) {
+            refusals.push_back(e.what());
+        }
+    };
+    TTWCatalog* db = manager.AddCatalog();
+    FillSample(*db);
+    db->SaveToFile("C:\\db.qdb");
+    db->LoadFromFile("C:\\db.qdb");
+    ASSERT_EQ(manager.Catalogs.Count(), 1);
+    EXPECT_EQ(db->Roots.Count(), 2);
+    ASSERT_EQ(refusals.size(), 4u); // saving, idle, loading, idle
+    EXPECT_EQ(refusals[0],
+              "Cannot remove a database while a refresh, an analysis, a duplicate search, a load or a save is running.");
 }
