@@ -6,6 +6,7 @@
 #include "platform/DirectoryList.h"
 #include "platform/DriveTable.h"
 
+#include "util/OrdinaryUser.h"
 #include "util/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -269,6 +270,57 @@ TEST_F(FolderScanTest, CatalogedDirectoryGoneLeavesWholeTreeMissing)
     EXPECT_TRUE(ExactFile(Top(), "a.jpg")->Missing);
     EXPECT_TRUE(ExactFolder(Top(), "sub")->Missing);
     EXPECT_TRUE(ExactFile(*ExactFolder(Top(), "sub"), "b.jpg")->Missing);
+}
+
+// A folder that cannot be listed is no error and changes nothing: after a merge rescan what it
+// held stays missing with its data. Its parent still lists it, so its own entry is present; the
+// cataloged folder itself unreadable leaves the whole tree missing.
+TEST_F(FolderScanTest, UnreadableFolderLeavesItsEntriesMissing)
+{
+    Write("a.jpg", "a");
+    Write("locked/b.jpg", "b");
+    Write("locked/deep/c.jpg", "c");
+    Rescan();
+    TTWFolderNode* locked = ExactFolder(Top(), "locked");
+    Analyse(*ExactFile(*locked, "b.jpg"), 5);
+    // Readable by everyone (the switched user keeps the superuser's group), but for the locked folder.
+    constexpr fs::perms readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec;
+    constexpr fs::perms passable =
+        fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    for (const fs::path& p : {disk.path(), pics})
+        fs::permissions(p, readable);
+    fs::permissions(pics / "locked", fs::perms::none);
+    {
+        qvtest::OrdinaryUser user;
+        if (!user.Ready() || faccessat(AT_FDCWD, pics.c_str(), R_OK | X_OK, AT_EACCESS) != 0) {
+            fs::permissions(pics / "locked", fs::perms::owner_all);
+            GTEST_SKIP() << "cannot take the rights of an ordinary user";
+        }
+        Rescan();
+        EXPECT_FALSE(Top().Missing);
+        EXPECT_FALSE(ExactFile(Top(), "a.jpg")->Missing);
+        EXPECT_EQ(ExactFolder(Top(), "locked"), locked);
+        EXPECT_FALSE(locked->Missing);
+        EXPECT_TRUE(ExactFile(*locked, "b.jpg")->Missing);
+        ExpectAnalysisKept(*ExactFile(*locked, "b.jpg"), 5);
+        EXPECT_TRUE(ExactFolder(*locked, "deep")->Missing);
+    }
+    // The cataloged folder itself can be passed through but not listed.
+    fs::permissions(pics, passable);
+    {
+        qvtest::OrdinaryUser user;
+        Rescan();
+    }
+    fs::permissions(pics, readable);
+    EXPECT_TRUE(Top().Missing);
+    EXPECT_TRUE(ExactFile(Top(), "a.jpg")->Missing);
+    EXPECT_TRUE(locked->Missing);
+
+    fs::permissions(pics / "locked", fs::perms::owner_all);
+    Rescan();
+    EXPECT_FALSE(ExactFile(*locked, "b.jpg")->Missing);
+    ExpectAnalysisKept(*ExactFile(*locked, "b.jpg"), 5);
 }
 
 TEST_F(FolderScanTest, RescanVariants)

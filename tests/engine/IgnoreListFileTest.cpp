@@ -2,6 +2,7 @@
 #include "engine/TWExceptions.h"
 #include "platform/StreamErrors.h"
 #include "support/gWorldGlobal.h"
+#include "util/OrdinaryUser.h"
 #include "util/TempDriveC.h"
 #include "util/ValueBytes.h"
 
@@ -117,27 +118,6 @@ TEST_F(IgnoreList, UnreadableFilesRaiseTheirErrorAndAreRewritten)
         EXPECT_EQ(Content(), k.rewritten) << k.name;
     }
 }
-
-// Runs the body with the rights of an ordinary user, so that a file without read permission
-// cannot be opened; the superuser switches back afterwards.
-class OrdinaryUser {
-public:
-    OrdinaryUser()
-    {
-        if (geteuid() == 0)
-            m_switched = seteuid(65534) == 0;
-    }
-    ~OrdinaryUser()
-    {
-        if (m_switched) {
-            [[maybe_unused]] const int ignored = seteuid(0);
-        }
-    }
-    bool Ready() const { return m_switched || geteuid() != 0; }
-
-private:
-    bool m_switched = false;
-};
 
 TEST_F(IgnoreList, AFileThatCannotBeReadIsKept)
 {
