@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -394,6 +395,39 @@ std::vector<std::uint8_t> EncodeBmp(const IndexedImage& image, const BmpOptions&
     return out;
 }
 
+std::vector<std::uint8_t> EncodeBmp(const qv::Bitmap& picture)
+{
+    const std::size_t stride = (static_cast<std::size_t>(picture.width()) * 3 + 3) / 4 * 4;
+    const std::size_t offBits = 14 + 40;
+    const std::size_t total = offBits + stride * static_cast<std::size_t>(picture.height());
+    std::vector<std::uint8_t> out = {'B', 'M'};
+    Put32(out, static_cast<std::uint32_t>(total));
+    Put32(out, 0);
+    Put32(out, static_cast<std::uint32_t>(offBits));
+    Put32(out, 40);
+    Put32(out, static_cast<std::uint32_t>(picture.width()));
+    Put32(out, static_cast<std::uint32_t>(picture.height()));
+    Put16(out, 1);
+    Put16(out, 24);
+    Put32(out, 0);
+    Put32(out, static_cast<std::uint32_t>(total - offBits));
+    Put32(out, 2835);
+    Put32(out, 2835);
+    Put32(out, 0);
+    Put32(out, 0);
+    out.reserve(total);
+    for (int y = picture.height() - 1; y >= 0; --y) {
+        const std::uint8_t* p = picture.row(y);
+        for (int x = 0; x < picture.width(); ++x, p += 3) {
+            out.push_back(p[2]);
+            out.push_back(p[1]);
+            out.push_back(p[0]);
+        }
+        out.resize(out.size() + stride - static_cast<std::size_t>(picture.width()) * 3, 0);
+    }
+    return out;
+}
+
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& content)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -486,6 +520,128 @@ qv::Bitmap PhotoLikePicture(int width, int height, unsigned seed)
             p[i] = static_cast<std::uint8_t>(std::clamp(p[i] + grain(random), 0, 255));
     }
     return bitmap;
+}
+
+qv::Bitmap SmoothPicture(int width, int height, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> any(0, 255);
+    struct Blob
+    {
+        double x, y, radius;
+        int colour[3];
+        double strength;
+    };
+    std::vector<Blob> blobs(static_cast<std::size_t>(4 + any(random) % 5));
+    for (Blob& b : blobs) {
+        b.x = width * (any(random) / 255.0);
+        b.y = height * (any(random) / 255.0);
+        b.radius = std::min(width, height) * (0.2 + 0.5 * any(random) / 255.0);
+        for (int& c : b.colour)
+            c = any(random);
+        b.strength = 0.5 + 0.5 * any(random) / 255.0;
+    }
+    const int top[3] = {any(random), any(random), any(random)};
+    const int bottom[3] = {any(random), any(random), any(random)};
+    qv::Bitmap bitmap(width, height);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* p = bitmap.row(y);
+        const double t = height > 1 ? static_cast<double>(y) / (height - 1) : 0;
+        for (int x = 0; x < width; ++x, p += 3) {
+            double v[3];
+            for (int c = 0; c < 3; ++c)
+                v[c] = top[c] + (bottom[c] - top[c]) * t;
+            for (const Blob& b : blobs) {
+                const double d2 = ((x - b.x) * (x - b.x) + (y - b.y) * (y - b.y)) / (b.radius * b.radius);
+                if (d2 >= 1)
+                    continue;
+                const double w = b.strength * (1 - d2) * (1 - d2);
+                for (int c = 0; c < 3; ++c)
+                    v[c] += (b.colour[c] - v[c]) * w;
+            }
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<std::uint8_t>(std::clamp(static_cast<int>(v[c] + 0.5), 0, 255));
+        }
+    }
+    return bitmap;
+}
+
+qv::Bitmap Resized(const qv::Bitmap& picture, int width, int height)
+{
+    qv::Bitmap out(width, height);
+    const auto span = [](int i, int from, int to) {
+        const int start = static_cast<int>(static_cast<long long>(i) * from / to);
+        const int end = static_cast<int>(static_cast<long long>(i + 1) * from / to);
+        return std::pair{start, std::max(end, start + 1)};
+    };
+    for (int y = 0; y < height; ++y) {
+        const auto [y0, y1] = span(y, picture.height(), height);
+        for (int x = 0; x < width; ++x) {
+            const auto [x0, x1] = span(x, picture.width(), width);
+            long sum[3] = {0, 0, 0};
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx)
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += picture.pixel(sx, sy)[c];
+            const long n = static_cast<long>(y1 - y0) * (x1 - x0);
+            out.setPixel(x, y, static_cast<std::uint8_t>((sum[0] + n / 2) / n),
+                         static_cast<std::uint8_t>((sum[1] + n / 2) / n),
+                         static_cast<std::uint8_t>((sum[2] + n / 2) / n));
+        }
+    }
+    return out;
+}
+
+qv::Bitmap Framed(const qv::Bitmap& picture, int thickness, Rgb colour)
+{
+    qv::Bitmap out(picture.width() + 2 * thickness, picture.height() + 2 * thickness);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x)
+            out.setPixel(x, y, colour[0], colour[1], colour[2]);
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(out.pixel(thickness, y + thickness), picture.row(y), picture.stride());
+    return out;
+}
+
+IndexedImage Quantized(const qv::Bitmap& picture)
+{
+    constexpr int levels[3] = {6, 7, 6};
+    IndexedImage image;
+    image.width = picture.width();
+    image.height = picture.height();
+    for (int r = 0; r < levels[0]; ++r)
+        for (int g = 0; g < levels[1]; ++g)
+            for (int b = 0; b < levels[2]; ++b)
+                image.palette.push_back({static_cast<std::uint8_t>(r * 255 / (levels[0] - 1)),
+                                         static_cast<std::uint8_t>(g * 255 / (levels[1] - 1)),
+                                         static_cast<std::uint8_t>(b * 255 / (levels[2] - 1))});
+    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+    // Floyd-Steinberg: the error of each pixel goes on to its right and lower neighbours.
+    std::vector<int> current(static_cast<std::size_t>(image.width + 2) * 3, 0);
+    std::vector<int> below(current.size(), 0);
+    for (int y = 0; y < image.height; ++y) {
+        std::fill(below.begin(), below.end(), 0);
+        const std::uint8_t* p = picture.row(y);
+        for (int x = 0; x < image.width; ++x, p += 3) {
+            int index = 0;
+            int error[3];
+            for (int c = 0; c < 3; ++c) {
+                const int want = std::clamp(p[c] + current[static_cast<std::size_t>(x + 1) * 3 + c] / 16, 0, 255);
+                const int level = (want * (levels[c] - 1) + 127) / 255;
+                index = index * levels[c] + level;
+                error[c] = want - level * 255 / (levels[c] - 1);
+            }
+            image.pixels[static_cast<std::size_t>(y) * image.width + x] = static_cast<std::uint8_t>(index);
+            for (int c = 0; c < 3; ++c) {
+                current[static_cast<std::size_t>(x + 2) * 3 + c] += error[c] * 7;
+                below[static_cast<std::size_t>(x) * 3 + c] += error[c] * 3;
+                below[static_cast<std::size_t>(x + 1) * 3 + c] += error[c] * 5;
+                below[static_cast<std::size_t>(x + 2) * 3 + c] += error[c];
+            }
+        }
+        std::swap(current, below);
+    }
+    return image;
 }
 
 } // namespace qvtools

@@ -53,6 +53,8 @@ struct BmpOptions
     bool topDown = false;
 };
 std::vector<std::uint8_t> EncodeBmp(const IndexedImage& image, const BmpOptions& options);
+// A 24-bit bottom-up BMP with the INFO header, as most programs save a photo.
+std::vector<std::uint8_t> EncodeBmp(const qv::Bitmap& picture);
 
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& content);
 
@@ -62,5 +64,16 @@ IndexedImage SamplePicture(int width, int height);
 IndexedImage TwoColourPicture(int width, int height);
 // Smooth gradients, shapes and fine texture, so that JPEG files get the size of real photos.
 qv::Bitmap PhotoLikePicture(int width, int height, unsigned seed);
+// Soft overlapping light and shade with no grain, as a hazy sky or a defocused background.
+qv::Bitmap SmoothPicture(int width, int height, unsigned seed);
+
+// ---- Edits that make near-duplicates of a picture ----
+
+// The picture scaled to another size; each target pixel averages the source area it covers.
+qv::Bitmap Resized(const qv::Bitmap& picture, int width, int height);
+// The picture inside a uniform frame of the given thickness on all four sides.
+qv::Bitmap Framed(const qv::Bitmap& picture, int thickness, Rgb colour);
+// The picture reduced to the 6 x 7 x 6 colour cube with error diffusion, as for a GIF file.
+IndexedImage Quantized(const qv::Bitmap& picture);
 
 } // namespace qvtools
