@@ -82,6 +82,7 @@ void TTWCatalogManager::SearchCompareLists(bool sameLists, std::int32_t& GroupCo
     const std::size_t countB = CompareListB.size();
 
     qv::SameFileIds ids;
+    ids.JoinLinkedFiles(CompareListA, CompareListB);
     std::vector<std::uint32_t> idsA(countA);
     std::vector<std::uint32_t> idsB(countB);
     for (std::size_t i = 0; i < countA; ++i)

@@ -43,4 +43,15 @@ bool DirectoryIdentity(std::string_view drivePath, FileId& id)
     return true;
 }
 
+bool FileIdentity(std::string_view drivePath, FileId& id)
+{
+    struct stat st
+    {
+    };
+    if (!StatDrivePath(drivePath, st) || !S_ISREG(st.st_mode))
+        return false;
+    id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return true;
+}
+
 } // namespace qv

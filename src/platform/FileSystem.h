@@ -23,5 +23,8 @@ struct FileId
 
 // The identity of the directory a drive path names; false when it is no readable directory.
 bool DirectoryIdentity(std::string_view drivePath, FileId& id);
+// The identity of the regular file a drive path names; false when it is no such file. Two paths
+// with one identity are one file (a link, or a folder reached through a link).
+bool FileIdentity(std::string_view drivePath, FileId& id);
 
 } // namespace qv

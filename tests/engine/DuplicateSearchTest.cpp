@@ -492,6 +492,39 @@ TEST_F(DuplicateSearch, OneFileSeenTwiceIsNotItsOwnDuplicate)
               (Groups{"a.jpg: a.jpg(0,exact)", "A.JPG: a.jpg(0,exact)", "a.jpg: a.jpg(0,exact) A.JPG(0,exact)"}));
 }
 
+// A folder reached through a link, or a second name of a file, is the same file on disk: marking
+// and deleting it would take the only copy. Copies with the same content still pair.
+TEST_F(DuplicateSearch, OneFileReachedThroughALinkIsNotItsOwnDuplicate)
+{
+    qvtest::TempDriveC c;
+    c.write("Photos/a.jpg", "picture");
+    c.write("Photos/copy.jpg", "picture");
+    std::filesystem::create_directory_symlink("Photos", c.path() / "Linked");
+    std::filesystem::create_hard_link(c.path() / "Photos/a.jpg", c.path() / "Photos/name.jpg");
+    m.BCListOption = bcCompareAll;
+    m.MarkIfCRC = true;
+    m.OnDupeFound = nullptr;
+    TTWFolderNode* photos = Root("C:\\Photos", ftStandard);
+    TTWFolderNode* linked = Root("C:\\Linked", ftStandard);
+    for (TTWFolderNode* folder : {photos, linked})
+        for (const char* name : {"a.jpg", "name.jpg"})
+            File(folder, name, 77, 7);
+    File(photos, "copy.jpg", 77, 7);
+    File(photos, "gone.jpg", 77, 7); // not on disk: known by its path alone
+    const Groups expected{"a.jpg: copy.jpg(0,exact) gone.jpg(0,exact)",
+                          "name.jpg: copy.jpg(0,exact) gone.jpg(0,exact)",
+                          "copy.jpg: a.jpg(0,exact) name.jpg(0,exact) gone.jpg(0,exact) a.jpg(0,exact) "
+                          "name.jpg(0,exact)",
+                          "gone.jpg: a.jpg(0,exact) name.jpg(0,exact) copy.jpg(0,exact) a.jpg(0,exact) "
+                          "name.jpg(0,exact)",
+                          "a.jpg: copy.jpg(0,exact) gone.jpg(0,exact)",
+                          "name.jpg: copy.jpg(0,exact) gone.jpg(0,exact)"};
+    EXPECT_EQ(Search(), expected);
+    // The plain loop, which runs while a pair handler is bound, skips the same pairs.
+    m.OnFileCompare = [](TTWFileNode*, TTWFileNode*, bool&, bool&, bool&, std::int32_t&) {};
+    EXPECT_EQ(Search(), expected);
+}
+
 TEST_F(DuplicateSearch, GroupsOwnTheirMembers)
 {
     TTWFolderNode* pics = Root("C:\\Pics", ftStandard);
