@@ -1,0 +1,884 @@
+// The whole road as the main window drives it: databases of cataloged folders on drive C:, a
+// refresh and an analysis of all databases, duplicate searches with the configuration page's
+// options, saving and reopening the catalog list, changes on disk, and marked files to the trash.
+// The pictures are photos made at test time with their near-duplicates (re-encoded, resized,
+// framed, saved as BMP and GIF), exact copies, unrelated pictures and damaged files.
+#include "engine/ImageMask.h"
+#include "engine/TTWCatalog.h"
+#include "engine/TTWCatalogManager.h"
+#include "engine/TTWDupeChild.h"
+#include "engine/TTWDupeParent.h"
+#include "engine/TTWFileNode.h"
+#include "engine/TTWFolderNode.h"
+#include "engine/TTWFolderType.h"
+#include "engine/TTWRootNode.h"
+#include "platform/MessageBox.h"
+#include "support/Gfilefun.h"
+#include "support/gWorldGlobal.h"
+
+#include "PictureWriter.h"
+#include "util/ScopedEnv.h"
+#include "util/TempDriveC.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using qvtools::Rgb;
+
+namespace {
+
+// Files are named in the tests by their place below C:, with forward slashes.
+std::string Rel(const std::string& drivePath)
+{
+    std::string out = drivePath.rfind("C:\\", 0) == 0 ? drivePath.substr(3) : drivePath;
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
+}
+
+std::string Hex(std::uint64_t v)
+{
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(v));
+    return buffer;
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every file of a folder's tree, in the order the engine walks it: files first, then the child
+// folders depth first.
+void FilesOf(TTWFolderNode* folder, std::vector<TTWFileNode*>& out)
+{
+    if (folder == nullptr)
+        return;
+    for (TTWFileNode* f = folder->FirstFile; f; f = f->Next)
+        out.push_back(f);
+    for (TTWFolderNode* c = folder->FirstChild; c; c = c->Next)
+        FilesOf(c, out);
+}
+
+std::vector<TTWFileNode*> FilesOf(TTWCatalogManager& m)
+{
+    std::vector<TTWFileNode*> out;
+    for (TTWCatalog* db : m.Catalogs)
+        for (TTWRootNode* root : db->Roots)
+            FilesOf(root->RootFolder, out);
+    return out;
+}
+
+TTWFileNode* FileAt(TTWCatalogManager& m, const std::string& rel)
+{
+    for (TTWFileNode* f : FilesOf(m))
+        if (Rel(f->GetFullPath()) == rel)
+            return f;
+    return nullptr;
+}
+
+std::string CountsText(const TTWCounts& c)
+{
+    return std::to_string(c.Folders) + "/" + std::to_string(c.Files) + "/" + std::to_string(c.Analyzed);
+}
+
+// Everything the engine knows, one line per object, doubles bit for bit.
+void Dump(TTWFolderNode* folder, std::vector<std::string>& out)
+{
+    out.push_back("folder " + Rel(folder->GetFullPath()) + (folder->Missing ? " missing " : " ") +
+                  CountsText(folder->Counts));
+    for (TTWFileNode* f = folder->FirstFile; f; f = f->Next) {
+        std::string line = "file " + Rel(f->GetFullPath()) + (f->Missing ? " missing" : "") + " size " +
+                           std::to_string(f->Size) + " date " + Hex(std::bit_cast<std::uint64_t>(f->Date)) + " crc " +
+                           std::to_string(f->CRC) + " " + std::to_string(f->Width) + "x" + std::to_string(f->Height) +
+                           " ratio " + Hex(std::bit_cast<std::uint64_t>(f->Ratio)) + (f->Marked ? " marked" : "") +
+                           (f->Compared ? " compared" : "") + " sig ";
+        if (const std::uint8_t* s = f->Signature.Get())
+            for (std::size_t i = 0; i < qv::SignatureBlock::Size; ++i)
+                line += static_cast<char>('0' + s[i]);
+        out.push_back(line);
+    }
+    for (TTWFolderNode* c = folder->FirstChild; c; c = c->Next)
+        Dump(c, out);
+}
+
+std::vector<std::string> Dump(TTWCatalogManager& m)
+{
+    std::vector<std::string> out{"manager " + CountsText(m.Counts)};
+    for (TTWCatalog* db : m.Catalogs) {
+        out.push_back("db " + db->Name + " " + db->FileName + " " + CountsText(db->Counts));
+        for (TTWRootNode* r : db->Roots) {
+            out.push_back("root " + r->Path + " drive " + r->Drive + " type " + std::to_string(r->DriveType) +
+                          " label " + r->VolumeLabel + " kind " + std::to_string(r->FolderType) +
+                          (r->IncludeSubfolders ? " subfolders " : " flat ") + CountsText(r->Counts));
+            Dump(r->RootFolder, out);
+        }
+    }
+    return out;
+}
+
+// The groups of the last search: "head: member= member~ ..." (= an exact match, ~ a near one).
+std::vector<std::string> Groups(const TTWCatalogManager& m)
+{
+    std::vector<std::string> out;
+    for (const TTWDupeParent* g : m.DupeGroups) {
+        if (g == nullptr)
+            continue;
+        std::string line = Rel(g->FileNode->GetFullPath()) + ":";
+        for (const TTWDupeChild* c : g->Children)
+            line += " " + Rel(c->FileNode->GetFullPath()) + (c->ExactMatch ? "=" : "~");
+        out.push_back(line);
+    }
+    return out;
+}
+
+// The configuration page as it comes up the first time (the window copies it before every search).
+void ApplyConfigurationPage(TTWCatalogManager& m)
+{
+    m.MaxErrors = 20;
+    m.CheckImgRatio = true;
+    m.ImgRatioDiff = 0.05;
+    m.CheckSet = true;
+    m.CompareIsParent = false; // "在比较后的图片上做标记" is checked
+    m.MarkIfCRC = true;
+    m.ScanForImages = true;
+    m.ScanForFiles = true;
+    m.BCListOption = bcNormal;
+}
+
+} // namespace
+
+class EndToEnd : public ::testing::Test
+{
+  protected:
+    // The photo library, made once: generating and encoding the pictures is the slow part.
+    static inline qvtest::TempDir* s_library = nullptr;
+
+    static void Put(const std::string& relative, const std::vector<std::uint8_t>& bytes)
+    {
+        const fs::path p = s_library->path() / relative;
+        fs::create_directories(p.parent_path());
+        qvtools::WriteFile(p.string(), bytes);
+    }
+    static std::vector<std::uint8_t> Jpeg(const qv::Bitmap& picture, int quality)
+    {
+        qvtools::JpegOptions options;
+        options.quality = quality;
+        return qvtools::EncodeJpeg(picture, options);
+    }
+    static std::vector<std::uint8_t> Gif(const qv::Bitmap& picture)
+    {
+        qvtools::GifImage image;
+        image.image = qvtools::Quantized(picture);
+        return qvtools::EncodeGif(image.image.width, image.image.height, image.image.palette, {image});
+    }
+
+    static void SetUpTestSuite()
+    {
+        s_library = new qvtest::TempDir;
+        using namespace qvtools;
+        const std::string collection = "Photos/Collection/";
+        const std::string standard = "Photos/Standard/";
+        const std::string inbox = "Inbox/";
+
+        // A hazy harbour: re-encoded, resized, as BMP and GIF, and an exact copy where no scan goes.
+        const qv::Bitmap harbour = SmoothPicture(1600, 1200, 11);
+        const auto harbourJpeg = Jpeg(harbour, 90);
+        Put(collection + "2019/harbour.jpg", harbourJpeg);
+        Put(standard + "harbour_small.jpg", Jpeg(Resized(harbour, 800, 600), 85));
+        Put(inbox + "harbour.bmp", EncodeBmp(Resized(harbour, 800, 600)));
+        Put(inbox + "harbour.gif", Gif(Resized(harbour, 400, 300)));
+        Put(inbox + "camera/DSC01234.JPG", Jpeg(harbour, 40));
+        Put(standard + "Deep/harbour_deep.jpg", harbourJpeg);
+
+        // A grainy forest: scanned in a thin white frame, and an exact copy.
+        const qv::Bitmap forest = PhotoLikePicture(1024, 768, 22);
+        const auto forestJpeg = Jpeg(forest, 88);
+        Put(collection + "2019/forest.jpg", forestJpeg);
+        Put(standard + "forest_framed.bmp", EncodeBmp(Framed(forest, 6, Rgb{255, 255, 255})));
+        Put(inbox + "forest copy.jpg", forestJpeg);
+
+        // An upright portrait: re-encoded at a low quality and as GIF.
+        const qv::Bitmap portrait = SmoothPicture(600, 900, 33);
+        Put(collection + "2020/portrait.jpg", Jpeg(portrait, 92));
+        Put(standard + "portrait_q50.jpg", Jpeg(portrait, 50));
+        Put(inbox + "portrait.gif", Gif(portrait));
+
+        // A small meadow: as BMP, and an exact copy.
+        const qv::Bitmap meadow = PhotoLikePicture(400, 300, 44);
+        const auto meadowJpeg = Jpeg(meadow, 90);
+        Put(collection + "meadow.jpg", meadowJpeg);
+        Put(standard + "meadow.bmp", EncodeBmp(meadow));
+        Put(inbox + "草地 (2).jpg", meadowJpeg);
+
+        // A street scene kept in a standard folder, resized in the inbox.
+        const qv::Bitmap street = PhotoLikePicture(1280, 720, 55);
+        Put(standard + "street.jpg", Jpeg(street, 90));
+        Put(inbox + "street_resized.jpg", Jpeg(Resized(street, 960, 540), 80));
+
+        // Two shots of a burst: nearly the same picture, numbered as a series.
+        qv::Bitmap burst = SmoothPicture(800, 600, 66);
+        Put(collection + "2020/IMG_0001.jpg", Jpeg(burst, 90));
+        for (int y = 60; y < 120; ++y)
+            for (int x = 640; x < 700; ++x)
+                if ((x - 670) * (x - 670) + (y - 90) * (y - 90) < 900)
+                    burst.setPixel(x, y, 20, 20, 30);
+        Put(inbox + "camera/IMG_0002.jpg", Jpeg(burst, 90));
+
+        // Pictures that resemble nothing else.
+        Put(collection + "kitchen.jpg", Jpeg(PhotoLikePicture(800, 600, 77), 90));
+        Put(standard + "snow.jpg", Jpeg(SmoothPicture(640, 480, 88), 90));
+        Put(standard + "logo.gif", Gif(SmoothPicture(300, 300, 111)));
+        Put(inbox + "garden.jpg", Jpeg(PhotoLikePicture(1200, 900, 99), 75));
+
+        // Other files: two pairs with the same content, and one of its own.
+        const auto readme = Bytes("Holiday 2019: harbour, forest and the meadow behind the house.\n");
+        Put(collection + "readme.txt", readme);
+        Put(inbox + "readme copy.txt", readme);
+        const auto notes = Bytes("Street photos, printed in A4.\n");
+        Put(standard + "notes.txt", notes);
+        Put(inbox + "notes.txt", notes);
+        Put(inbox + "todo.txt", Bytes("sort the inbox\n"));
+
+        // Damaged files: a JPEG cut inside its header, garbage, an empty GIF, a folder named x.jpg.
+        Put(inbox + "camera/truncated.jpg", std::vector<std::uint8_t>(harbourJpeg.begin(), harbourJpeg.begin() + 150));
+        std::mt19937 random(7);
+        std::vector<std::uint8_t> garbage(4096);
+        for (std::uint8_t& b : garbage)
+            b = static_cast<std::uint8_t>(random());
+        Put(inbox + "camera/garbage.jpg", garbage);
+        Put(inbox + "camera/empty.gif", {});
+        Put(inbox + "camera/x.jpg/inside.txt", Bytes("a folder is no picture\n"));
+
+        fs::create_directories(s_library->path() / "App");
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_library;
+        s_library = nullptr;
+    }
+
+    // Drive C: holds a fresh copy of the library; the program lives in C:\App.
+    qvtest::TempDriveC c;
+    std::string m_exeDir, m_appName;
+    qv::MessageBoxHook m_previousHook;
+    bool m_unreadable = geteuid() != 0; // root reads every file
+
+    std::unique_ptr<TTWCatalogManager> manager;
+    std::vector<std::string> boxes;
+    std::vector<std::string> events;   // "state WHO N", "file PATH", "error PATH"
+    std::vector<std::string> computed; // files whose analysis had something left to compute
+    std::map<std::string, int> errorsPerFile;
+    std::vector<std::pair<int, int>> progress;
+    std::vector<TTWDupeParent*> found;
+
+    void SetUp() override
+    {
+        fs::copy(s_library->path(), c.path(), fs::copy_options::recursive);
+        // A link back up the tree, as some camera tools leave behind; the scan must not follow it.
+        fs::create_directory_symlink("..", c.path() / "Inbox/camera/back");
+        if (m_unreadable) {
+            qvtools::WriteFile((c.path() / "Inbox/camera/locked.jpg").string(),
+                               ReadBytes(c.path() / "Photos/Collection/meadow.jpg"));
+            fs::permissions(c.path() / "Inbox/camera/locked.jpg", fs::perms::none);
+        }
+        m_exeDir = gWorldGlobal::ExeDir;
+        m_appName = gWorldGlobal::AppName;
+        // The program folder is known in lower case only; the disk has "App".
+        gWorldGlobal::ExeDir = "c:\\app\\";
+        gWorldGlobal::AppName = "quorvane";
+        m_previousHook = qv::SetMessageBoxHook([this](const qv::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            return static_cast<int>(qv::mrOk);
+        });
+        manager = NewManager();
+    }
+
+    void TearDown() override
+    {
+        manager.reset();
+        qv::SetMessageBoxHook(m_previousHook);
+        gWorldGlobal::ExeDir = m_exeDir;
+        gWorldGlobal::AppName = m_appName;
+    }
+
+    std::string Who(const TTWCatalogManager* m, const TObject* sender) const
+    {
+        if (sender == m)
+            return "manager";
+        for (int i = 0; i < m->Catalogs.Count(); ++i) {
+            const TTWCatalog* db = m->Catalogs.GetItem(i);
+            if (sender == db)
+                return "db" + std::to_string(i);
+            for (int j = 0; j < db->Roots.Count(); ++j)
+                if (sender == db->Roots.GetItem(j))
+                    return "db" + std::to_string(i) + "/" + std::to_string(j);
+        }
+        return "?";
+    }
+
+    // A manager with the main window's five handlers bound before any database is opened.
+    std::unique_ptr<TTWCatalogManager> NewManager()
+    {
+        auto m = std::make_unique<TTWCatalogManager>();
+        const TTWCatalogManager* self = m.get();
+        m->OnAnalyzeFile = [this](TTWFileNode* file, bool crc, bool signature, bool& doInherit) {
+            EXPECT_TRUE(crc && signature && doInherit);
+            const std::string path = Rel(file->GetFullPath());
+            events.push_back("file " + path);
+            if (file->CRC == 0 || (qv::HasPictureExtension(file->Name) && !file->Signature.Assigned()))
+                computed.push_back(path);
+        };
+        m->OnAnalyzeFileError = [this](TTWFileNode* file, bool, bool, const std::exception&) {
+            const std::string path = Rel(file->GetFullPath());
+            events.push_back("error " + path);
+            ++errorsPerFile[path];
+        };
+        m->OnStateChange = [this, self](TObject* sender, TTWState state) {
+            events.push_back("state " + Who(self, sender) + " " + std::to_string(static_cast<int>(state)));
+        };
+        m->OnDupeFound = [this](TTWDupeParent* group) { found.push_back(group); };
+        m->OnDupeProgress = [this](std::int32_t current, std::int32_t max) { progress.emplace_back(current, max); };
+        return m;
+    }
+
+    static TTWRootNode* AddFolder(TTWCatalog* db, const std::string& path, TTWFolderType type, bool subfolders)
+    {
+        TTWRootNode* root = db->AddRoot();
+        root->FolderType = type;
+        root->IncludeSubfolders = subfolders;
+        root->SetPath(path);
+        return root;
+    }
+
+    // Two databases: "我的照片" with a collection (subfolders included) and a standard folder
+    // (without its subfolders), "Inbox" with an input folder.
+    void CatalogTheFolders()
+    {
+        TTWCatalog* photos = manager->AddCatalog();
+        photos->Name = "我的照片";
+        photos->FileName = "C:\\App\\我的照片.qdb";
+        AddFolder(photos, "C:\\Photos\\Collection", ftCollection, true);
+        AddFolder(photos, "C:\\Photos\\Standard", ftStandard, false);
+        TTWCatalog* inbox = manager->AddCatalog();
+        inbox->Name = "Inbox";
+        inbox->FileName = "C:\\App\\inbox.qdb";
+        AddFolder(inbox, "C:\\Inbox", ftInput, true);
+    }
+
+    // The window's "analyse all databases": refresh all, recount, take the number of files as the
+    // progress maximum, clear the cancel flag, analyse, save the catalog list with every database.
+    int AnalyzeAllDatabases()
+    {
+        events.clear();
+        computed.clear();
+        errorsPerFile.clear();
+        manager->RefreshAll();
+        manager->UpdateCounts();
+        const int progressMax = manager->Counts.Files;
+        manager->Cancelled = false;
+        manager->AnalyzeAll(true, true);
+        manager->SaveToFile(gWorldGlobal::ExeDir + "default.twc");
+        return progressMax;
+    }
+
+    struct Search
+    {
+        std::int32_t groups = 0, dupes = 0, marked = 0;
+        std::vector<std::string> listing;
+        std::set<std::string> markedFiles;
+    };
+
+    // A duplicate search; checks what its events reported against what it left behind.
+    Search FindDupes()
+    {
+        found.clear();
+        progress.clear();
+        events.clear();
+        Search s;
+        TDateTime elapsed = -1;
+        manager->FindDupes(s.groups, s.dupes, s.marked, elapsed);
+        EXPECT_GE(elapsed, 0.0);
+        EXPECT_LT(elapsed, 1.0 / 24);
+        EXPECT_EQ(events, (std::vector<std::string>{"state manager 6", "state manager 0"}));
+        EXPECT_EQ(manager->State, stIdle);
+        EXPECT_TRUE(manager->CompareListA.empty() && manager->CompareListB.empty());
+
+        EXPECT_EQ(found, manager->DupeGroups);
+        EXPECT_EQ(s.groups, static_cast<std::int32_t>(manager->DupeGroups.size()));
+        std::int32_t members = 0;
+        for (const TTWDupeParent* g : manager->DupeGroups)
+            members += static_cast<std::int32_t>(g->Children.size());
+        EXPECT_EQ(s.dupes, members);
+        for (std::size_t i = 0; i < progress.size(); ++i) {
+            EXPECT_EQ(progress[i].second, progress[0].second);
+            EXPECT_LE(progress[i].first, progress[i].second);
+            if (i > 0) {
+                EXPECT_GT(progress[i].first, progress[i - 1].first);
+            }
+        }
+        EXPECT_GE(progress.size(), found.size());
+
+        s.listing = Groups(*manager);
+        for (TTWFileNode* f : FilesOf(*manager))
+            if (f->Marked)
+                s.markedFiles.insert(Rel(f->GetFullPath()));
+        return s;
+    }
+
+    // Pairs of pictures that come near a match, to explain a listing that differs.
+    std::string NearPairs()
+    {
+        std::string out = "\npictures within twice the distance limit:\n";
+        std::vector<TTWFileNode*> pictures;
+        for (TTWFileNode* f : FilesOf(*manager))
+            if (!f->Missing && f->Signature.Assigned())
+                pictures.push_back(f);
+        for (std::size_t i = 0; i < pictures.size(); ++i)
+            for (std::size_t j = i + 1; j < pictures.size(); ++j) {
+                const int d = TTWCatalogManager::CompareSignatures(pictures[i]->Signature.Get(),
+                                                                   pictures[j]->Signature.Get(), 400);
+                if (d < 2 * manager->MaxErrors)
+                    out += "  " + Rel(pictures[i]->GetFullPath()) + " ~ " + Rel(pictures[j]->GetFullPath()) +
+                           " distance " + std::to_string(d) + " ratio difference " +
+                           std::to_string(std::fabs(pictures[i]->Ratio - pictures[j]->Ratio)) + "\n";
+            }
+        return out;
+    }
+
+    std::vector<std::string> Damaged() const
+    {
+        std::vector<std::string> out{"Inbox/camera/truncated.jpg", "Inbox/camera/garbage.jpg",
+                                     "Inbox/camera/empty.gif"};
+        if (m_unreadable)
+            out.push_back("Inbox/camera/locked.jpg");
+        return out;
+    }
+};
+
+// Databases cataloged, refreshed and analysed as the window's command does it.
+TEST_F(EndToEnd, AnalysingAllDatabasesReadsEveryFileOnceAndReportsTheDamagedOnes)
+{
+    CatalogTheFolders();
+    const int progressMax = AnalyzeAllDatabases();
+    const int extra = m_unreadable ? 1 : 0;
+
+    // Collection: the folder, 2019 and 2020. Standard: the folder and Deep, which is not entered.
+    // Inbox: the folder, camera, the folder named x.jpg and the link back up, which is not entered.
+    EXPECT_EQ(CountsText(manager->Counts), "9/" + std::to_string(31 + extra) + "/30");
+    EXPECT_EQ(CountsText(manager->Catalogs.GetItem(0)->Counts), "5/15/15");
+    EXPECT_EQ(CountsText(manager->Catalogs.GetItem(0)->Roots.GetItem(1)->Counts), "2/8/8");
+    EXPECT_EQ(CountsText(manager->Catalogs.GetItem(1)->Counts), "4/" + std::to_string(16 + extra) + "/15");
+    EXPECT_EQ(FileAt(*manager, "Photos/Standard/Deep/harbour_deep.jpg"), nullptr);
+    EXPECT_EQ(progressMax, manager->Counts.Files);
+
+    // Every present file was announced once, in tree order, inside its folder's analysing state.
+    std::vector<std::string> analysis{"state manager 3"};
+    for (int i = 0; i < manager->Catalogs.Count(); ++i) {
+        TTWCatalog* db = manager->Catalogs.GetItem(i);
+        analysis.push_back("state db" + std::to_string(i) + " 3");
+        for (int j = 0; j < db->Roots.Count(); ++j) {
+            const std::string who = "db" + std::to_string(i) + "/" + std::to_string(j);
+            analysis.push_back("state " + who + " 3");
+            std::vector<TTWFileNode*> files;
+            FilesOf(db->Roots.GetItem(j)->RootFolder, files);
+            for (TTWFileNode* f : files)
+                analysis.push_back("file " + Rel(f->GetFullPath()));
+            analysis.push_back("state " + who + " 0");
+        }
+        analysis.push_back("state db" + std::to_string(i) + " 0");
+    }
+    analysis.push_back("state manager 0");
+
+    std::vector<std::string> refresh, analysed, saving;
+    std::vector<std::string>* phase = &refresh;
+    std::string lastFile;
+    for (const std::string& e : events) {
+        if (e == "state manager 3")
+            phase = &analysed;
+        if (e == "state manager 2")
+            phase = &saving;
+        if (e.rfind("error ", 0) == 0) {
+            // An error follows the announcement of its own file.
+            EXPECT_EQ(e.substr(6), lastFile);
+            continue;
+        }
+        if (e.rfind("file ", 0) == 0)
+            lastFile = e.substr(5);
+        phase->push_back(e);
+    }
+    EXPECT_EQ(refresh, (std::vector<std::string>{"state manager 4", "state db0 4", "state db0/0 4", "state db0/0 0",
+                                                 "state db0/1 4", "state db0/1 0", "state db0 0", "state db1 4",
+                                                 "state db1/0 4", "state db1/0 0", "state db1 0", "state manager 0"}));
+    EXPECT_EQ(analysed, analysis);
+    EXPECT_EQ(saving, (std::vector<std::string>{"state manager 2", "state db0 2", "state db0 0", "state db1 2",
+                                                "state db1 0", "state manager 0"}));
+
+    // Errors for exactly the damaged files: the CRC and the signature of an unreadable file fail
+    // apart, the others fail their signature.
+    std::map<std::string, int> expectedErrors;
+    for (const std::string& d : Damaged())
+        expectedErrors[d] = d.ends_with("locked.jpg") ? 2 : 1;
+    EXPECT_EQ(errorsPerFile, expectedErrors);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(manager->State, stIdle);
+    for (TTWCatalog* db : manager->Catalogs) {
+        EXPECT_EQ(db->State, stIdle);
+        for (TTWRootNode* r : db->Roots)
+            EXPECT_EQ(r->State, stIdle);
+    }
+
+    // What the analysis stored.
+    for (TTWFileNode* f : FilesOf(*manager)) {
+        const std::string path = Rel(f->GetFullPath());
+        const bool damaged = errorsPerFile.count(path) > 0;
+        const bool picture = qv::HasPictureExtension(f->Name);
+        EXPECT_EQ(f->Signature.Assigned(), picture && !damaged) << path;
+        if (f->Signature.Assigned()) {
+            EXPECT_DOUBLE_EQ(f->Ratio, static_cast<double>(f->Width) / f->Height) << path;
+        }
+        EXPECT_EQ(f->CRC == 0, path.ends_with("empty.gif") || path.ends_with("locked.jpg")) << path;
+    }
+    const TTWFileNode* harbour = FileAt(*manager, "Photos/Collection/2019/harbour.jpg");
+    ASSERT_NE(harbour, nullptr);
+    EXPECT_EQ(harbour->Width, 1600);
+    EXPECT_EQ(harbour->Height, 1200);
+    const TTWFileNode* framed = FileAt(*manager, "Photos/Standard/forest_framed.bmp");
+    ASSERT_NE(framed, nullptr);
+    EXPECT_EQ(framed->Width, 1036);
+    EXPECT_EQ(framed->Height, 780);
+    EXPECT_EQ(FileAt(*manager, "Inbox/portrait.gif")->Width, 600);
+    EXPECT_EQ(static_cast<std::uint32_t>(FileAt(*manager, "Inbox/todo.txt")->CRC), FileCRC32("C:\\Inbox\\todo.txt"));
+    EXPECT_EQ(computed.size(), static_cast<std::size_t>(progressMax));
+
+    // A second analysis opens only what is still not done: the files whose CRC is 0 and the
+    // pictures that did not give a signature.
+    AnalyzeAllDatabases();
+    std::vector<std::string> again = Damaged();
+    std::vector<std::string> sortedComputed = computed;
+    std::sort(again.begin(), again.end());
+    std::sort(sortedComputed.begin(), sortedComputed.end());
+    EXPECT_EQ(sortedComputed, again);
+}
+
+// Searches with the configuration page's first values, then with the other options.
+TEST_F(EndToEnd, SearchesFindThePlantedDuplicatesAndNothingElse)
+{
+    CatalogTheFolders();
+    AnalyzeAllDatabases();
+    ApplyConfigurationPage(*manager);
+
+    // First search: the collection is the base, the new files of the standard folder and the
+    // inbox are checked. Groups are headed by base files (the lists are exchanged) and the
+    // checked file of each exact match is marked.
+    const std::vector<std::string> firstSearch{
+        "Photos/Collection/meadow.jpg: Photos/Standard/meadow.bmp~ Inbox/草地 (2).jpg=",
+        "Photos/Collection/readme.txt: Inbox/readme copy.txt=",
+        "Photos/Collection/2019/forest.jpg: Photos/Standard/forest_framed.bmp~ Inbox/forest copy.jpg=",
+        "Photos/Collection/2019/harbour.jpg: Photos/Standard/harbour_small.jpg~ Inbox/harbour.bmp~ "
+        "Inbox/harbour.gif~ Inbox/camera/DSC01234.JPG~",
+        "Photos/Collection/2020/portrait.jpg: Photos/Standard/portrait_q50.jpg~ Inbox/portrait.gif~",
+    };
+    const std::set<std::string> checkedCopies{"Inbox/forest copy.jpg", "Inbox/草地 (2).jpg", "Inbox/readme copy.txt"};
+    Search s = FindDupes();
+    EXPECT_EQ(s.listing, firstSearch) << NearPairs();
+    EXPECT_EQ(s.groups, 5);
+    EXPECT_EQ(s.dupes, 11);
+    EXPECT_EQ(s.marked, 3);
+    EXPECT_EQ(s.markedFiles, checkedCopies);
+    EXPECT_EQ(progress.size(), 7u); // the seven files of the collection head a group or not
+    for (const TTWDupeParent* g : manager->DupeGroups)
+        for (const TTWDupeChild* m : g->Children)
+            EXPECT_EQ(m->ExactMatch, m->Errors == 0 && m->FileNode->CRC == g->FileNode->CRC);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+
+    // Second search: the standard folder's files took part before and are base files now, so
+    // only the inbox is checked, against the collection and the standard folder.
+    s = FindDupes();
+    EXPECT_EQ(s.listing, (std::vector<std::string>{
+                             "Photos/Collection/meadow.jpg: Inbox/草地 (2).jpg=",
+                             "Photos/Collection/readme.txt: Inbox/readme copy.txt=",
+                             "Photos/Collection/2019/forest.jpg: Inbox/forest copy.jpg=",
+                             "Photos/Collection/2019/harbour.jpg: Inbox/harbour.bmp~ Inbox/harbour.gif~ "
+                             "Inbox/camera/DSC01234.JPG~",
+                             "Photos/Collection/2020/portrait.jpg: Inbox/portrait.gif~",
+                             "Photos/Standard/forest_framed.bmp: Inbox/forest copy.jpg~",
+                             "Photos/Standard/harbour_small.jpg: Inbox/harbour.bmp~ Inbox/harbour.gif~ "
+                             "Inbox/camera/DSC01234.JPG~",
+                             "Photos/Standard/meadow.bmp: Inbox/草地 (2).jpg~",
+                             "Photos/Standard/notes.txt: Inbox/notes.txt=",
+                             "Photos/Standard/portrait_q50.jpg: Inbox/portrait.gif~",
+                             "Photos/Standard/street.jpg: Inbox/street_resized.jpg~",
+                         }))
+        << NearPairs();
+    EXPECT_EQ(s.marked, 4);
+    EXPECT_EQ(s.markedFiles, (std::set<std::string>{"Inbox/forest copy.jpg", "Inbox/草地 (2).jpg", "Inbox/notes.txt",
+                                                    "Inbox/readme copy.txt"}));
+
+    // Ignoring old marks routes as the first search did.
+    manager->BCListOption = bcIgnoreOld;
+    s = FindDupes();
+    EXPECT_EQ(s.listing, firstSearch);
+    EXPECT_EQ(s.markedFiles, checkedCopies);
+
+    // The series filter keeps the two shots of a burst apart; without it they are a group.
+    manager->CheckSet = false;
+    s = FindDupes();
+    std::vector<std::string> withBurst = firstSearch;
+    withBurst.insert(withBurst.begin() + 4, "Photos/Collection/2020/IMG_0001.jpg: Inbox/camera/IMG_0002.jpg~");
+    EXPECT_EQ(s.listing, withBurst) << NearPairs();
+    manager->CheckSet = true;
+
+    // Comparing all: every file against every other, each cluster once, headed by its first file.
+    manager->BCListOption = bcCompareAll;
+    const std::vector<std::string> everything{
+        "Photos/Collection/meadow.jpg: Photos/Standard/meadow.bmp~ Inbox/草地 (2).jpg=",
+        "Photos/Collection/readme.txt: Inbox/readme copy.txt=",
+        "Photos/Collection/2019/forest.jpg: Photos/Standard/forest_framed.bmp~ Inbox/forest copy.jpg=",
+        "Photos/Collection/2019/harbour.jpg: Photos/Standard/harbour_small.jpg~ Inbox/harbour.bmp~ "
+        "Inbox/harbour.gif~ Inbox/camera/DSC01234.JPG~",
+        "Photos/Collection/2020/portrait.jpg: Photos/Standard/portrait_q50.jpg~ Inbox/portrait.gif~",
+        "Photos/Standard/notes.txt: Inbox/notes.txt=",
+        "Photos/Standard/street.jpg: Inbox/street_resized.jpg~",
+    };
+    s = FindDupes();
+    EXPECT_EQ(s.listing, everything) << NearPairs();
+    EXPECT_EQ(s.marked, 4);
+    EXPECT_EQ(s.markedFiles, (std::set<std::string>{"Inbox/forest copy.jpg", "Inbox/草地 (2).jpg", "Inbox/notes.txt",
+                                                    "Inbox/readme copy.txt"}));
+
+    // With the lists' roles kept, the group's own file of an exact match is marked.
+    manager->CompareIsParent = true;
+    s = FindDupes();
+    EXPECT_EQ(s.listing, everything);
+    EXPECT_EQ(s.markedFiles, (std::set<std::string>{"Photos/Collection/meadow.jpg", "Photos/Collection/readme.txt",
+                                                    "Photos/Collection/2019/forest.jpg", "Photos/Standard/notes.txt"}));
+
+    // Without marking, the search clears the marks of every file it visits.
+    manager->MarkIfCRC = false;
+    s = FindDupes();
+    EXPECT_EQ(s.listing, everything);
+    EXPECT_EQ(s.marked, 0);
+    EXPECT_EQ(s.markedFiles, std::set<std::string>{});
+
+    // Pictures only: the text files drop out. Files only: the copies of pictures are compared by
+    // their CRC alone and the near-duplicates drop out.
+    manager->ScanForFiles = false;
+    s = FindDupes();
+    EXPECT_EQ(s.listing,
+              (std::vector<std::string>{everything[0], everything[2], everything[3], everything[4], everything[6]}));
+    manager->ScanForFiles = true;
+    manager->ScanForImages = false;
+    s = FindDupes();
+    EXPECT_EQ(s.listing, (std::vector<std::string>{"Photos/Collection/readme.txt: Inbox/readme copy.txt=",
+                                                   "Photos/Standard/notes.txt: Inbox/notes.txt="}));
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+}
+
+// The catalog list and the databases saved, the manager gone, everything opened again.
+TEST_F(EndToEnd, ReopenedCatalogsKeepEveryResult)
+{
+    CatalogTheFolders();
+    AnalyzeAllDatabases();
+    ApplyConfigurationPage(*manager);
+    FindDupes();
+    // Closing the window writes the catalog list with every database.
+    manager->SaveToFile("c:\\app\\default.twc");
+    const std::vector<std::string> before = Dump(*manager);
+    const Search expected = FindDupes();
+    manager.reset();
+    EXPECT_TRUE(fs::is_regular_file(c.path() / "App/quorvane.qvs"));
+    EXPECT_TRUE(fs::is_regular_file(c.path() / "App/我的照片.qdb"));
+
+    manager = NewManager();
+    events.clear();
+    manager->LoadFromFile("c:\\app\\default.twc");
+    EXPECT_EQ(events, (std::vector<std::string>{"state manager 1", "state db0 1", "state db0 0", "state db1 1",
+                                                "state db1 0", "state manager 0"}));
+    EXPECT_EQ(Dump(*manager), before);
+
+    // A merge rescan finds every file unchanged and keeps what the analysis stored.
+    manager->RefreshAll();
+    EXPECT_EQ(Dump(*manager), before);
+    AnalyzeAllDatabases();
+    std::vector<std::string> again = Damaged();
+    std::sort(again.begin(), again.end());
+    std::sort(computed.begin(), computed.end());
+    EXPECT_EQ(computed, again);
+
+    ApplyConfigurationPage(*manager);
+    const Search s = FindDupes();
+    EXPECT_EQ(s.listing, expected.listing);
+    EXPECT_EQ(s.markedFiles, expected.markedFiles);
+    EXPECT_EQ(s.marked, expected.marked);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+}
+
+// A file touched, one deleted and one added; only what changed is read again.
+TEST_F(EndToEnd, OnlyChangedAndNewFilesAreAnalysedAgain)
+{
+    CatalogTheFolders();
+    AnalyzeAllDatabases();
+    const TTWCounts counts = manager->Counts;
+    const TTWFileNode* snow = FileAt(*manager, "Photos/Standard/snow.jpg");
+    ASSERT_NE(snow, nullptr);
+    const std::int32_t snowCrc = snow->CRC;
+    const qv::SignatureBlock snowSignature = snow->Signature;
+
+    const fs::path touched = c.path() / "Photos/Standard/snow.jpg";
+    fs::last_write_time(touched, fs::last_write_time(touched) + std::chrono::hours(1));
+    fs::remove(c.path() / "Inbox/harbour.gif");
+    qvtools::JpegOptions options;
+    options.quality = 80;
+    qvtools::WriteFile(
+        (c.path() / "Inbox/camera/forest_small.jpg").string(),
+        qvtools::EncodeJpeg(qvtools::Resized(qvtools::PhotoLikePicture(1024, 768, 22), 512, 384), options));
+
+    const int progressMax = AnalyzeAllDatabases();
+    std::vector<std::string> expected = Damaged();
+    expected.push_back("Photos/Standard/snow.jpg");
+    expected.push_back("Inbox/camera/forest_small.jpg");
+    std::sort(expected.begin(), expected.end());
+    std::sort(computed.begin(), computed.end());
+    EXPECT_EQ(computed, expected);
+    EXPECT_EQ(
+        std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("file ", 0) == 0; }),
+        progressMax);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "file Inbox/harbour.gif"), 0);
+    EXPECT_EQ(manager->Counts, counts);
+    EXPECT_EQ(snow->CRC, snowCrc);
+    EXPECT_TRUE(snow->Signature == snowSignature);
+    const TTWFileNode* gone = FileAt(*manager, "Inbox/harbour.gif");
+    ASSERT_NE(gone, nullptr);
+    EXPECT_TRUE(gone->Missing);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+
+    // The analysis saved the list and the databases: the deleted file is not in them.
+    manager = NewManager();
+    manager->LoadFromFile("C:\\App\\default.twc");
+    EXPECT_EQ(FileAt(*manager, "Inbox/harbour.gif"), nullptr);
+    EXPECT_EQ(manager->Counts, counts);
+    ApplyConfigurationPage(*manager);
+    const Search s = FindDupes();
+    ASSERT_GE(s.listing.size(), 4u);
+    EXPECT_EQ(s.listing[2], "Photos/Collection/2019/forest.jpg: Photos/Standard/forest_framed.bmp~ Inbox/forest "
+                            "copy.jpg= Inbox/camera/forest_small.jpg~")
+        << NearPairs();
+    EXPECT_EQ(s.listing[3], "Photos/Collection/2019/harbour.jpg: Photos/Standard/harbour_small.jpg~ "
+                            "Inbox/harbour.bmp~ Inbox/camera/DSC01234.JPG~");
+}
+
+// The marked files collected and deleted to the trash in one operation.
+TEST_F(EndToEnd, MarkedFilesGoToTheTrash)
+{
+    const fs::path dataHome = c.path() / "home/.local/share";
+    qvtest::ScopedEnv xdg("XDG_DATA_HOME", dataHome.string());
+    CatalogTheFolders();
+    AnalyzeAllDatabases();
+    const TTWCounts counts = manager->Counts;
+    ApplyConfigurationPage(*manager);
+    FindDupes();
+    const auto content = ReadBytes(c.path() / "Inbox/forest copy.jpg");
+
+    std::vector<std::string> marked;
+    manager->CollectMarkedFiles(&marked);
+    EXPECT_EQ(marked, (std::vector<std::string>{"C:\\Inbox\\forest copy.jpg", "C:\\Inbox\\readme copy.txt",
+                                                "C:\\Inbox\\草地 (2).jpg"}));
+    for (const std::string& path : marked)
+        EXPECT_TRUE(FileAt(*manager, Rel(path))->Missing) << path;
+    EXPECT_TRUE(ShellDeleteFiles(marked, nullptr, false, true));
+    for (const char* name : {"forest copy.jpg", "草地 (2).jpg", "readme copy.txt"}) {
+        EXPECT_FALSE(fs::exists(c.path() / "Inbox" / name)) << name;
+        EXPECT_TRUE(fs::is_regular_file(dataHome / "Trash/files" / name)) << name;
+        EXPECT_TRUE(fs::is_regular_file(dataHome / "Trash/info" / (std::string(name) + ".trashinfo"))) << name;
+    }
+    EXPECT_EQ(ReadBytes(dataHome / "Trash/files/forest copy.jpg"), content);
+
+    std::vector<std::string> twice;
+    manager->CollectMarkedFiles(&twice);
+    EXPECT_EQ(twice, std::vector<std::string>{});
+
+    // The duplicate list is rebuilt from the groups: files flagged missing drop out, and so does
+    // a group left without members.
+    std::vector<std::string> shown;
+    for (const TTWDupeParent* g : manager->DupeGroups) {
+        std::string line = Rel(g->FileNode->GetFullPath()) + ":";
+        bool any = false;
+        for (const TTWDupeChild* m : g->Children)
+            if (!m->FileNode->Missing) {
+                line += " " + Rel(m->FileNode->GetFullPath());
+                any = true;
+            }
+        if (!g->FileNode->Missing && any)
+            shown.push_back(line);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "Photos/Collection/meadow.jpg: Photos/Standard/meadow.bmp",
+                         "Photos/Collection/2019/forest.jpg: Photos/Standard/forest_framed.bmp",
+                         "Photos/Collection/2019/harbour.jpg: Photos/Standard/harbour_small.jpg Inbox/harbour.bmp "
+                         "Inbox/harbour.gif Inbox/camera/DSC01234.JPG",
+                         "Photos/Collection/2020/portrait.jpg: Photos/Standard/portrait_q50.jpg Inbox/portrait.gif",
+                     }));
+
+    // The deleted files stay gone through a refresh and are not written with the databases.
+    manager->RefreshAll();
+    EXPECT_EQ(manager->Counts.Files, counts.Files - 3);
+    manager->SaveToFile("C:\\App\\default.twc");
+    manager = NewManager();
+    manager->LoadFromFile("C:\\App\\default.twc");
+    for (const std::string& path : marked)
+        EXPECT_EQ(FileAt(*manager, Rel(path)), nullptr) << path;
+    EXPECT_EQ(manager->Counts.Files, counts.Files - 3);
+}
+
+// A folder linked into the inbox shows the collection's own files under other paths. They are
+// the same files: pairing them would mark one for deletion, and deleting it through the link
+// would take the only copy.
+TEST_F(EndToEnd, FilesReachedThroughALinkAreNeverTheirOwnDuplicates)
+{
+    fs::create_directory_symlink("../Photos/Collection/2020", c.path() / "Inbox/latest");
+    fs::create_hard_link(c.path() / "Photos/Collection/kitchen.jpg", c.path() / "Inbox/kitchen.jpg");
+    CatalogTheFolders();
+    AnalyzeAllDatabases();
+    ASSERT_NE(FileAt(*manager, "Inbox/latest/portrait.jpg"), nullptr);
+    ASSERT_NE(FileAt(*manager, "Inbox/kitchen.jpg"), nullptr);
+    ApplyConfigurationPage(*manager);
+
+    const Search s = FindDupes();
+    EXPECT_EQ(s.listing, (std::vector<std::string>{
+                             "Photos/Collection/meadow.jpg: Photos/Standard/meadow.bmp~ Inbox/草地 (2).jpg=",
+                             "Photos/Collection/readme.txt: Inbox/readme copy.txt=",
+                             "Photos/Collection/2019/forest.jpg: Photos/Standard/forest_framed.bmp~ Inbox/forest "
+                             "copy.jpg=",
+                             "Photos/Collection/2019/harbour.jpg: Photos/Standard/harbour_small.jpg~ "
+                             "Inbox/harbour.bmp~ Inbox/harbour.gif~ Inbox/camera/DSC01234.JPG~",
+                             "Photos/Collection/2020/portrait.jpg: Photos/Standard/portrait_q50.jpg~ "
+                             "Inbox/portrait.gif~",
+                         }));
+    std::vector<std::string> marked;
+    manager->CollectMarkedFiles(&marked);
+    EXPECT_EQ(marked, (std::vector<std::string>{"C:\\Inbox\\forest copy.jpg", "C:\\Inbox\\readme copy.txt",
+                                                "C:\\Inbox\\草地 (2).jpg"}));
+}
