@@ -29,6 +29,10 @@ constexpr std::size_t kFiles = 20000;
 constexpr std::size_t kFiles = 2500;
 #endif
 
+// What the progress handlers do while the search runs: Tree flags files missing, then runs a
+// nested run that rewrites analysis data; Settings changes search settings.
+enum class Meddling { None, Tree, Settings };
+
 struct Scenario
 {
     const char* Name;
@@ -43,7 +47,9 @@ struct Scenario
     bool MarkIfCRC;
     bool FoundHandler;
     int Workers;
-    bool Meddle = false; // handlers flag files missing and run a nested analysis-like run
+    Meddling Meddle = Meddling::None;
+    std::size_t Count = 0;    // 0: kFiles, a quarter of it when the handlers meddle
+    double WideShare = 0.002; // share of signatures with bytes outside 0..3
 };
 
 void PrintTo(const Scenario& s, std::ostream* os)
@@ -56,11 +62,27 @@ struct Meddler
 {
     std::vector<TTWFileNode*> Entries;
     TTWCatalogManager* Manager = nullptr;
+    Meddling Kind = Meddling::None;
     int Calls = 0;
 
     void Progress()
     {
         ++Calls;
+        if (Kind == Meddling::Settings) {
+            // Read as they stand at each match: the matcher goes on.
+            if (Calls == 15) {
+                Manager->CompareIsParent = !Manager->CompareIsParent;
+                Manager->MarkIfCRC = !Manager->MarkIfCRC;
+            }
+            // Settings the matcher copied: the rest runs as the plain loop.
+            if (Calls == 40) {
+                Manager->MaxErrors -= 8;
+                Manager->CheckSet = !Manager->CheckSet;
+            }
+            return;
+        }
+        if (Kind != Meddling::Tree)
+            return;
         if (Calls == 20) {
             // The review's deletion flags marked files missing.
             for (std::size_t k = 0; k < Entries.size(); k += 37)
@@ -95,8 +117,9 @@ void RunScenario(const Scenario& s, std::uint64_t seed)
 {
     SyntheticOptions so;
     // Once the handlers have meddled, both sides run the plain loop: a smaller tree will do.
-    so.Count = s.Meddle ? kFiles / 4 : kFiles;
+    so.Count = s.Count ? s.Count : s.Meddle != Meddling::None ? kFiles / 4 : kFiles;
     so.Seed = seed;
+    so.WideShare = s.WideShare;
     const std::vector<SyntheticFile> files = MakeSyntheticFiles(so);
     TreeLayout layout;
     layout.Seed = seed + 1;
@@ -118,13 +141,12 @@ void RunScenario(const Scenario& s, std::uint64_t seed)
     }
 
     // The plain loop.
-    Meddler refMeddler{refEntries, &refManager};
+    Meddler refMeddler{refEntries, &refManager, s.Meddle};
     std::vector<std::string> refLog;
     RefEvents events;
     events.OnProgress = [&](std::int32_t current, std::int32_t max) {
         refLog.push_back("P " + std::to_string(current) + "/" + std::to_string(max));
-        if (s.Meddle)
-            refMeddler.Progress();
+        refMeddler.Progress();
     };
     if (s.FoundHandler)
         events.OnFound = [&](const RefGroup& g) {
@@ -133,15 +155,14 @@ void RunScenario(const Scenario& s, std::uint64_t seed)
     const RefResult expected = ReferenceFindDupes(refManager, events);
 
     // The search.
-    Meddler meddler{entries, &manager};
+    Meddler meddler{entries, &manager, s.Meddle};
     std::vector<std::string> log;
     std::vector<TTWState> states;
     manager.SetSearchWorkers(s.Workers);
     manager.OnStateChange = [&](TObject*, TTWState state) { states.push_back(state); };
     manager.OnDupeProgress = [&](std::int32_t current, std::int32_t max) {
         log.push_back("P " + std::to_string(current) + "/" + std::to_string(max));
-        if (s.Meddle)
-            meddler.Progress();
+        meddler.Progress();
     };
     if (s.FoundHandler)
         manager.OnDupeFound = [&](TTWDupeParent* g) {
@@ -206,7 +227,11 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{"NormalChildNoRatio", bcNormal, false, true, true, false, 0.03, 12, true, true, true, 5},
         Scenario{"IgnoreOldFiles", bcIgnoreOld, true, false, true, true, 0.03, 20, false, true, true, 2},
         Scenario{"IgnoreOldChild", bcIgnoreOld, false, true, true, true, 0.05, 30, true, true, true, -1},
-        Scenario{"CompareAllMeddling", bcCompareAll, true, true, true, true, 0.03, 20, false, true, true, 3, true}),
+        Scenario{"TreeMeddling", bcCompareAll, true, true, true, true, 0.03, 20, false, true, true, 3, Meddling::Tree},
+        Scenario{"SettingsChange", bcCompareAll, true, true, true, true, 0.03, 24, false, true, true, 3,
+                 Meddling::Settings},
+        // Past 255 the projection bound saturates; out-of-range bytes make large cell sums.
+        Scenario{"WideLimit", bcCompareAll, false, true, false, true, 0.03, 300, true, true, true, 2, {}, 1000, 0.3}),
     [](const testing::TestParamInfo<Scenario>& p) { return std::string(p.param.Name); });
 
 } // namespace
