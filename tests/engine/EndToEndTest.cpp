@@ -12,11 +12,14 @@
 #include "engine/TTWFolderNode.h"
 #include "engine/TTWFolderType.h"
 #include "engine/TTWRootNode.h"
+#include "engine/TWExceptions.h"
+#include "platform/DriveTable.h"
 #include "platform/MessageBox.h"
 #include "support/Gfilefun.h"
 #include "support/gWorldGlobal.h"
 
 #include "PictureWriter.h"
+#include "util/OrdinaryUser.h"
 #include "util/ScopedEnv.h"
 #include "util/TempDriveC.h"
 
@@ -28,9 +31,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -219,10 +224,14 @@ class EndToEnd : public ::testing::Test
         Put(standard + "forest_framed.bmp", EncodeBmp(Framed(forest, 6, Rgb{255, 255, 255})));
         Put(inbox + "forest copy.jpg", forestJpeg);
 
-        // An upright portrait: re-encoded at a low quality and as GIF.
+        // An upright portrait: in black and white for the web (progressive, low quality) and as GIF.
         const qv::Bitmap portrait = SmoothPicture(600, 900, 33);
         Put(collection + "2020/portrait.jpg", Jpeg(portrait, 92));
-        Put(standard + "portrait_q50.jpg", Jpeg(portrait, 50));
+        JpegOptions web;
+        web.quality = 50;
+        web.grey = true;
+        web.progressive = true;
+        Put(standard + "portrait_bw.jpg", EncodeJpeg(portrait, web));
         Put(inbox + "portrait.gif", Gif(portrait));
 
         // A small meadow: as BMP, and an exact copy.
@@ -272,6 +281,15 @@ class EndToEnd : public ::testing::Test
         Put(inbox + "camera/x.jpg/inside.txt", Bytes("a folder is no picture\n"));
 
         fs::create_directories(s_library->path() / "App");
+        // Readable by the ordinary user that the tests run as.
+        fs::permissions(s_library->path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                               fs::perms::others_read | fs::perms::others_exec);
+        for (const auto& e : fs::recursive_directory_iterator(s_library->path()))
+            fs::permissions(e.path(), e.is_directory()
+                                          ? fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                fs::perms::others_read | fs::perms::others_exec
+                                          : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                fs::perms::others_read);
     }
 
     static void TearDownTestSuite()
@@ -282,9 +300,14 @@ class EndToEnd : public ::testing::Test
 
     // Drive C: holds a fresh copy of the library; the program lives in C:\App.
     qvtest::TempDriveC c;
+    // A table with further drives, for the tests that need them; C: stays the same folder.
+    std::optional<qv::FakeDriveTableScope> m_drives;
     std::string m_exeDir, m_appName;
     qv::MessageBoxHook m_previousHook;
-    bool m_unreadable = geteuid() != 0; // root reads every file
+    // The road runs with an ordinary user's rights where it can, so that a file without read
+    // permission cannot be read (the superuser reads everything).
+    std::optional<qvtest::OrdinaryUser> m_user;
+    bool m_unreadable = false;
 
     std::unique_ptr<TTWCatalogManager> manager;
     std::vector<std::string> boxes;
@@ -293,9 +316,15 @@ class EndToEnd : public ::testing::Test
     std::map<std::string, int> errorsPerFile;
     std::vector<std::pair<int, int>> progress;
     std::vector<TTWDupeParent*> found;
+    // What the user does while the window's handlers let its messages run.
+    std::function<void(TTWFileNode*)> m_whileAnalysing;
+    std::function<void(TTWDupeParent*)> m_whileSearching;
 
     void SetUp() override
     {
+        fs::permissions(c.path(), fs::perms::all);
+        m_user.emplace();
+        m_unreadable = geteuid() != 0;
         fs::copy(s_library->path(), c.path(), fs::copy_options::recursive);
         // A link back up the tree, as some camera tools leave behind; the scan must not follow it.
         fs::create_directory_symlink("..", c.path() / "Inbox/camera/back");
@@ -319,6 +348,7 @@ class EndToEnd : public ::testing::Test
     void TearDown() override
     {
         manager.reset();
+        m_user.reset();
         qv::SetMessageBoxHook(m_previousHook);
         gWorldGlobal::ExeDir = m_exeDir;
         gWorldGlobal::AppName = m_appName;
@@ -350,6 +380,8 @@ class EndToEnd : public ::testing::Test
             events.push_back("file " + path);
             if (file->CRC == 0 || (qv::HasPictureExtension(file->Name) && !file->Signature.Assigned()))
                 computed.push_back(path);
+            if (m_whileAnalysing)
+                m_whileAnalysing(file);
         };
         m->OnAnalyzeFileError = [this](TTWFileNode* file, bool, bool, const std::exception&) {
             const std::string path = Rel(file->GetFullPath());
@@ -359,7 +391,11 @@ class EndToEnd : public ::testing::Test
         m->OnStateChange = [this, self](TObject* sender, TTWState state) {
             events.push_back("state " + Who(self, sender) + " " + std::to_string(static_cast<int>(state)));
         };
-        m->OnDupeFound = [this](TTWDupeParent* group) { found.push_back(group); };
+        m->OnDupeFound = [this](TTWDupeParent* group) {
+            found.push_back(group);
+            if (m_whileSearching)
+                m_whileSearching(group);
+        };
         m->OnDupeProgress = [this](std::int32_t current, std::int32_t max) { progress.emplace_back(current, max); };
         return m;
     }
@@ -599,7 +635,7 @@ TEST_F(EndToEnd, SearchesFindThePlantedDuplicatesAndNothingElse)
         "Photos/Collection/2019/forest.jpg: Photos/Standard/forest_framed.bmp~ Inbox/forest copy.jpg=",
         "Photos/Collection/2019/harbour.jpg: Photos/Standard/harbour_small.jpg~ Inbox/harbour.bmp~ "
         "Inbox/harbour.gif~ Inbox/camera/DSC01234.JPG~",
-        "Photos/Collection/2020/portrait.jpg: Photos/Standard/portrait_q50.jpg~ Inbox/portrait.gif~",
+        "Photos/Collection/2020/portrait.jpg: Photos/Standard/portrait_bw.jpg~ Inbox/portrait.gif~",
     };
     const std::set<std::string> checkedCopies{"Inbox/forest copy.jpg", "Inbox/草地 (2).jpg", "Inbox/readme copy.txt"};
     Search s = FindDupes();
@@ -629,7 +665,7 @@ TEST_F(EndToEnd, SearchesFindThePlantedDuplicatesAndNothingElse)
                              "Inbox/camera/DSC01234.JPG~",
                              "Photos/Standard/meadow.bmp: Inbox/草地 (2).jpg~",
                              "Photos/Standard/notes.txt: Inbox/notes.txt=",
-                             "Photos/Standard/portrait_q50.jpg: Inbox/portrait.gif~",
+                             "Photos/Standard/portrait_bw.jpg: Inbox/portrait.gif~",
                              "Photos/Standard/street.jpg: Inbox/street_resized.jpg~",
                          }))
         << NearPairs();
@@ -659,7 +695,7 @@ TEST_F(EndToEnd, SearchesFindThePlantedDuplicatesAndNothingElse)
         "Photos/Collection/2019/forest.jpg: Photos/Standard/forest_framed.bmp~ Inbox/forest copy.jpg=",
         "Photos/Collection/2019/harbour.jpg: Photos/Standard/harbour_small.jpg~ Inbox/harbour.bmp~ "
         "Inbox/harbour.gif~ Inbox/camera/DSC01234.JPG~",
-        "Photos/Collection/2020/portrait.jpg: Photos/Standard/portrait_q50.jpg~ Inbox/portrait.gif~",
+        "Photos/Collection/2020/portrait.jpg: Photos/Standard/portrait_bw.jpg~ Inbox/portrait.gif~",
         "Photos/Standard/notes.txt: Inbox/notes.txt=",
         "Photos/Standard/street.jpg: Inbox/street_resized.jpg~",
     };
@@ -736,7 +772,7 @@ TEST_F(EndToEnd, ReopenedCatalogsKeepEveryResult)
     EXPECT_EQ(boxes, std::vector<std::string>{});
 }
 
-// A file touched, one deleted and one added; only what changed is read again.
+// A file touched, one deleted, one added and two renamed; only what changed is read again.
 TEST_F(EndToEnd, OnlyChangedAndNewFilesAreAnalysedAgain)
 {
     CatalogTheFolders();
@@ -755,11 +791,16 @@ TEST_F(EndToEnd, OnlyChangedAndNewFilesAreAnalysedAgain)
     qvtools::WriteFile(
         (c.path() / "Inbox/camera/forest_small.jpg").string(),
         qvtools::EncodeJpeg(qvtools::Resized(qvtools::PhotoLikePicture(1024, 768, 22), 512, 384), options));
+    // Renames that change only the letter case keep the entries, which take the new names.
+    fs::rename(c.path() / "Inbox/camera", c.path() / "Inbox/Camera");
+    fs::rename(c.path() / "Inbox/garden.jpg", c.path() / "Inbox/GARDEN.JPG");
 
     const int progressMax = AnalyzeAllDatabases();
-    std::vector<std::string> expected = Damaged();
+    std::vector<std::string> expected;
+    for (const std::string& damaged : Damaged())
+        expected.push_back("Inbox/Camera/" + damaged.substr(std::string("Inbox/camera/").size()));
     expected.push_back("Photos/Standard/snow.jpg");
-    expected.push_back("Inbox/camera/forest_small.jpg");
+    expected.push_back("Inbox/Camera/forest_small.jpg");
     std::sort(expected.begin(), expected.end());
     std::sort(computed.begin(), computed.end());
     EXPECT_EQ(computed, expected);
@@ -773,6 +814,8 @@ TEST_F(EndToEnd, OnlyChangedAndNewFilesAreAnalysedAgain)
     const TTWFileNode* gone = FileAt(*manager, "Inbox/harbour.gif");
     ASSERT_NE(gone, nullptr);
     EXPECT_TRUE(gone->Missing);
+    ASSERT_NE(FileAt(*manager, "Inbox/GARDEN.JPG"), nullptr);
+    EXPECT_TRUE(FileAt(*manager, "Inbox/GARDEN.JPG")->Signature.Assigned());
     EXPECT_EQ(boxes, std::vector<std::string>{});
 
     // The analysis saved the list and the databases: the deleted file is not in them.
@@ -784,10 +827,10 @@ TEST_F(EndToEnd, OnlyChangedAndNewFilesAreAnalysedAgain)
     const Search s = FindDupes();
     ASSERT_GE(s.listing.size(), 4u);
     EXPECT_EQ(s.listing[2], "Photos/Collection/2019/forest.jpg: Photos/Standard/forest_framed.bmp~ Inbox/forest "
-                            "copy.jpg= Inbox/camera/forest_small.jpg~")
+                            "copy.jpg= Inbox/Camera/forest_small.jpg~")
         << NearPairs();
     EXPECT_EQ(s.listing[3], "Photos/Collection/2019/harbour.jpg: Photos/Standard/harbour_small.jpg~ "
-                            "Inbox/harbour.bmp~ Inbox/camera/DSC01234.JPG~");
+                            "Inbox/harbour.bmp~ Inbox/Camera/DSC01234.JPG~");
 }
 
 // The marked files collected and deleted to the trash in one operation.
@@ -808,6 +851,7 @@ TEST_F(EndToEnd, MarkedFilesGoToTheTrash)
                                                 "C:\\Inbox\\草地 (2).jpg"}));
     for (const std::string& path : marked)
         EXPECT_TRUE(FileAt(*manager, Rel(path))->Missing) << path;
+    m_user.reset(); // the trash is the real user's
     EXPECT_TRUE(ShellDeleteFiles(marked, nullptr, false, true));
     for (const char* name : {"forest copy.jpg", "草地 (2).jpg", "readme copy.txt"}) {
         EXPECT_FALSE(fs::exists(c.path() / "Inbox" / name)) << name;
@@ -839,7 +883,7 @@ TEST_F(EndToEnd, MarkedFilesGoToTheTrash)
                          "Photos/Collection/2019/forest.jpg: Photos/Standard/forest_framed.bmp",
                          "Photos/Collection/2019/harbour.jpg: Photos/Standard/harbour_small.jpg Inbox/harbour.bmp "
                          "Inbox/harbour.gif Inbox/camera/DSC01234.JPG",
-                         "Photos/Collection/2020/portrait.jpg: Photos/Standard/portrait_q50.jpg Inbox/portrait.gif",
+                         "Photos/Collection/2020/portrait.jpg: Photos/Standard/portrait_bw.jpg Inbox/portrait.gif",
                      }));
 
     // The deleted files stay gone through a refresh and are not written with the databases.
@@ -874,11 +918,146 @@ TEST_F(EndToEnd, FilesReachedThroughALinkAreNeverTheirOwnDuplicates)
                              "copy.jpg=",
                              "Photos/Collection/2019/harbour.jpg: Photos/Standard/harbour_small.jpg~ "
                              "Inbox/harbour.bmp~ Inbox/harbour.gif~ Inbox/camera/DSC01234.JPG~",
-                             "Photos/Collection/2020/portrait.jpg: Photos/Standard/portrait_q50.jpg~ "
+                             "Photos/Collection/2020/portrait.jpg: Photos/Standard/portrait_bw.jpg~ "
                              "Inbox/portrait.gif~",
                          }));
     std::vector<std::string> marked;
     manager->CollectMarkedFiles(&marked);
     EXPECT_EQ(marked, (std::vector<std::string>{"C:\\Inbox\\forest copy.jpg", "C:\\Inbox\\readme copy.txt",
                                                 "C:\\Inbox\\草地 (2).jpg"}));
+}
+
+// Cancel pressed during the analysis of all databases: the file being analysed is finished, no
+// other is read, and what was computed is saved and kept.
+TEST_F(EndToEnd, ACancelledAnalysisKeepsWhatItComputed)
+{
+    CatalogTheFolders();
+    int announced = 0;
+    m_whileAnalysing = [&](TTWFileNode*) {
+        if (++announced == 10)
+            manager->Cancel();
+    };
+    const int progressMax = AnalyzeAllDatabases();
+    m_whileAnalysing = nullptr;
+    EXPECT_EQ(announced, 10);
+    EXPECT_EQ(manager->Counts.Analyzed, 10);
+    EXPECT_EQ(manager->State, stIdle);
+    for (TTWCatalog* db : manager->Catalogs) {
+        EXPECT_EQ(db->State, stIdle);
+        for (TTWRootNode* r : db->Roots)
+            EXPECT_EQ(r->State, stIdle);
+    }
+
+    // The window saved the catalog list after the cancelled run; opened again, the analysis
+    // goes on with the files that were not reached.
+    manager = NewManager();
+    manager->LoadFromFile("C:\\App\\default.twc");
+    EXPECT_EQ(manager->Counts.Analyzed, 10);
+    AnalyzeAllDatabases();
+    EXPECT_EQ(computed.size(), static_cast<std::size_t>(progressMax - 10));
+    EXPECT_EQ(manager->Counts.Files, progressMax);
+    EXPECT_EQ(manager->Counts.Analyzed, 30);
+}
+
+// The review runs between the search's groups: a file deleted then takes no part in the groups
+// that follow, whether it would have been a member or headed a group.
+TEST_F(EndToEnd, FilesDeletedDuringTheSearchLeaveTheGroupsThatFollow)
+{
+    CatalogTheFolders();
+    AnalyzeAllDatabases();
+    ApplyConfigurationPage(*manager);
+    manager->BCListOption = bcCompareAll;
+    m_whileSearching = [&](TTWDupeParent*) {
+        if (found.size() != 1)
+            return;
+        // Deleted from the review as the window does it: for good, then flagged missing.
+        for (const char* path : {"C:\\Inbox\\harbour.bmp", "C:\\Photos\\Standard\\street.jpg"}) {
+            EXPECT_TRUE(ShellDeleteFile(path, nullptr, false, false)) << path;
+            FileAt(*manager, Rel(path))->SetMissing(true);
+        }
+    };
+    const Search s = FindDupes();
+    EXPECT_EQ(s.listing, (std::vector<std::string>{
+                             "Photos/Collection/meadow.jpg: Photos/Standard/meadow.bmp~ Inbox/草地 (2).jpg=",
+                             "Photos/Collection/readme.txt: Inbox/readme copy.txt=",
+                             "Photos/Collection/2019/forest.jpg: Photos/Standard/forest_framed.bmp~ Inbox/forest "
+                             "copy.jpg=",
+                             "Photos/Collection/2019/harbour.jpg: Photos/Standard/harbour_small.jpg~ "
+                             "Inbox/harbour.gif~ Inbox/camera/DSC01234.JPG~",
+                             "Photos/Collection/2020/portrait.jpg: Photos/Standard/portrait_bw.jpg~ "
+                             "Inbox/portrait.gif~",
+                             "Photos/Standard/notes.txt: Inbox/notes.txt=",
+                         }));
+    EXPECT_FALSE(fs::exists(c.path() / "Inbox/harbour.bmp"));
+}
+
+// The camera's card in a card reader E:, cataloged as an input folder. Runs over all databases
+// never touch it; the forced runs read it while it is in, and report it missing once it is out.
+TEST_F(EndToEnd, AMemoryCardIsReadOnlyByTheForcedRuns)
+{
+    fs::create_directories(c.path() / "card/DCIM/100NIKON");
+    fs::copy_file(c.path() / "Inbox/camera/DSC01234.JPG", c.path() / "card/DCIM/100NIKON/DSC01234.JPG");
+    fs::copy_file(c.path() / "Photos/Standard/street.jpg", c.path() / "card/DCIM/100NIKON/DSC01240.JPG");
+    const auto cardReader = [&](bool cardIn) {
+        qv::DriveEntry drive, card;
+        drive.letter = 'C';
+        drive.hostRoot = c.str();
+        card.letter = 'E';
+        card.hostRoot = (c.path() / "card").string();
+        card.type = qv::DRIVE_REMOVABLE;
+        card.label = "NIKON D70";
+        card.present = cardIn;
+        m_drives.reset();
+        m_drives.emplace(std::vector<qv::DriveEntry>{drive, card});
+    };
+    cardReader(true);
+    CatalogTheFolders();
+    TTWCatalog* camera = manager->AddCatalog();
+    camera->Name = "Camera";
+    camera->FileName = "C:\\App\\camera.qdb";
+    TTWRootNode* dcim = AddFolder(camera, "E:\\DCIM", ftInput, true);
+    EXPECT_EQ(dcim->DriveType, qv::DRIVE_REMOVABLE);
+    EXPECT_EQ(dcim->VolumeLabel, "NIKON D70");
+
+    const int before = qv::DriveAccessCount('E');
+    AnalyzeAllDatabases();
+    EXPECT_EQ(qv::DriveAccessCount('E'), before);
+    EXPECT_EQ(CountsText(camera->Counts), "1/0/0");
+
+    // The window's forced analysis of the selected database, then its save.
+    camera->Refresh(true);
+    camera->Analyze(true, true, true);
+    camera->SaveToFile(camera->FileName);
+    manager->UpdateCounts();
+    EXPECT_EQ(CountsText(camera->Counts), "2/2/2");
+
+    ApplyConfigurationPage(*manager);
+    manager->BCListOption = bcCompareAll;
+    const Search s = FindDupes();
+    EXPECT_EQ(s.listing[3], "Photos/Collection/2019/harbour.jpg: Photos/Standard/harbour_small.jpg~ "
+                            "Inbox/harbour.bmp~ Inbox/harbour.gif~ Inbox/camera/DSC01234.JPG~ "
+                            "E:/DCIM/100NIKON/DSC01234.JPG~");
+    EXPECT_EQ(s.listing.back(), "Photos/Standard/street.jpg: Inbox/street_resized.jpg~ E:/DCIM/100NIKON/DSC01240.JPG=");
+
+    // The card is taken out: a refresh of all keeps what is known of it, the forced one asks for it.
+    cardReader(false);
+    manager->RefreshAll();
+    EXPECT_EQ(CountsText(camera->Counts), "2/2/2");
+    try {
+        camera->Refresh(true);
+        ADD_FAILURE() << "refreshed without the card";
+    } catch (const ETWDBException& e) {
+        EXPECT_STREQ(e.what(), "Please insert disk containing \r\nE:\\DCIM\r\nto your E: drive and try again.");
+    }
+    EXPECT_EQ(camera->State, stIdle);
+    EXPECT_EQ(dcim->State, stIdle);
+    EXPECT_EQ(CountsText(dcim->UpdateCounts()), "2/2/2");
+
+    // Saved and opened again while the card is out, the card's files are still there.
+    manager->SaveToFile("C:\\App\\default.twc");
+    manager = NewManager();
+    manager->LoadFromFile("C:\\App\\default.twc");
+    ASSERT_EQ(manager->Catalogs.Count(), 3);
+    EXPECT_EQ(CountsText(manager->Catalogs.GetItem(2)->Counts), "2/2/2");
+    EXPECT_EQ(boxes, std::vector<std::string>{});
 }
