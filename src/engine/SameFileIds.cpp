@@ -4,6 +4,7 @@
 #include "engine/TTWFolderNode.h"
 #include "platform/AsciiText.h"
 #include "platform/FileSystem.h"
+#include "platform/HostPath.h"
 
 #include <algorithm>
 #include <map>
@@ -67,7 +68,7 @@ void SameFileIds::JoinOneContent(const std::vector<const TTWFileNode*>& files)
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t> byIdentity;
     for (const auto& [path, file] : paths) {
         FileId identity;
-        if (!FileIdentity(file->GetFullPath(), identity))
+        if (!IdentityOf(file, identity))
             continue; // gone or out of reach: known by its path alone
         const auto seen = byIdentity.find({identity.device, identity.inode});
         const auto known = m_byPath.find(path);
@@ -81,6 +82,24 @@ void SameFileIds::JoinOneContent(const std::vector<const TTWFileNode*>& files)
             m_byPath.emplace(path, seen->second);
         }
     }
+}
+
+bool SameFileIds::IdentityOf(const TTWFileNode* file, FileId& id)
+{
+    // Each folder is resolved to its host folder once: exact copies tend to share folders.
+    auto it = m_hostFolders.find(file->Folder);
+    if (it == m_hostFolders.end()) {
+        const std::string folder = file->Folder ? file->Folder->GetFullPath() : std::string();
+        FileId folderId;
+        std::optional<std::string> host;
+        if (!folder.empty() && DirectoryIdentity(folder, folderId))
+            host = ToHostPath(folder);
+        it = m_hostFolders.emplace(file->Folder, std::move(host)).first;
+    }
+    if (!it->second)
+        return false;
+    // A name that differs from the disk's in letter case only is resolved the long way.
+    return HostFileIdentity(*it->second + "/" + file->Name, id) || FileIdentity(file->GetFullPath(), id);
 }
 
 std::uint32_t SameFileIds::Of(const TTWFileNode* file)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,10 +30,13 @@ class SameFileIds
     std::string FoldedPath(const TTWFileNode* file);
     // Gives the paths of one content that lead to one file on disk one number.
     void JoinOneContent(const std::vector<const TTWFileNode*>& files);
+    // The file's identity on disk; false when it is gone or out of reach.
+    bool IdentityOf(const TTWFileNode* file, FileId& id);
 
     std::unordered_map<const TTWFileNode*, std::uint32_t> m_byEntry;
     std::unordered_map<const TTWFolderNode*, std::string> m_folderPaths;
     std::unordered_map<std::string, std::uint32_t> m_byPath;
+    std::unordered_map<const TTWFolderNode*, std::optional<std::string>> m_hostFolders; // none: out of reach
 };
 
 } // namespace qv

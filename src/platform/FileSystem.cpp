@@ -45,10 +45,16 @@ bool DirectoryIdentity(std::string_view drivePath, FileId& id)
 
 bool FileIdentity(std::string_view drivePath, FileId& id)
 {
+    const auto host = ToHostPath(drivePath);
+    return host && HostFileIdentity(*host, id);
+}
+
+bool HostFileIdentity(const std::string& hostPath, FileId& id)
+{
     struct stat st
     {
     };
-    if (!StatDrivePath(drivePath, st) || !S_ISREG(st.st_mode))
+    if (stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     return true;

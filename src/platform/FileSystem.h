@@ -26,5 +26,7 @@ bool DirectoryIdentity(std::string_view drivePath, FileId& id);
 // The identity of the regular file a drive path names; false when it is no such file. Two paths
 // with one identity are one file (a link, or a folder reached through a link).
 bool FileIdentity(std::string_view drivePath, FileId& id);
+// The same for a host path, for callers that resolved a folder's drive path once.
+bool HostFileIdentity(const std::string& hostPath, FileId& id);
 
 } // namespace qv
