@@ -45,32 +45,6 @@ TTWCounts TTWCatalog::CountItems()
     return counts;
 }
 
-void TTWCatalog::SetState(TTWState state)
-{
-    if (state == State)
-        return;
-    // Holds the set, so a handler that rebinds itself cannot free what is running.
-    const qv::EventHandlersRef handlers = m_handlers;
-    if (handlers->OnStateChange)
-        handlers->OnStateChange(this, state);
-    State = state;
-}
-
-void TTWCatalog::SetOnAnalyzeFile(TAnalyzeFileEvent handler)
-{
-    m_handlers = m_handlers.With(&qv::EventHandlers::OnAnalyzeFile, std::move(handler));
-}
-
-void TTWCatalog::SetOnAnalyzeFileError(TAnalyzeFileErrorEvent handler)
-{
-    m_handlers = m_handlers.With(&qv::EventHandlers::OnAnalyzeFileError, std::move(handler));
-}
-
-void TTWCatalog::SetOnStateChange(TStateChangeEvent handler)
-{
-    m_handlers = m_handlers.With(&qv::EventHandlers::OnStateChange, std::move(handler));
-}
-
 qv::RunCounter& TTWCatalog::Runs() noexcept
 {
     return Manager ? Manager->Runs() : m_runs;

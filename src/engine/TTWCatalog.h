@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EventHandlers.h"
+#include "engine/HandlerHolders.h"
 #include "engine/RunGuard.h"
 #include "engine/TBaseCompareOption.h"
 #include "engine/TPersistent.h"
@@ -16,7 +16,7 @@ class TTWFileNode;
 class TTWRootNode;
 
 // One database: a name, its file and the cataloged folders it owns.
-class TTWCatalog : public TPersistent
+class TTWCatalog : public TPersistent, public qv::StateHandlerHolder
 {
   public:
     // Sets Manager and copies the manager's three handlers.
@@ -36,15 +36,7 @@ class TTWCatalog : public TPersistent
     void UpdateCounts() { CountItems(); }
 
     // Reports a change of state through OnStateChange, then stores it (see RunGuard.h).
-    void SetState(TTWState state);
-
-    const TAnalyzeFileEvent& OnAnalyzeFile() const noexcept { return m_handlers->OnAnalyzeFile; }
-    const TAnalyzeFileErrorEvent& OnAnalyzeFileError() const noexcept { return m_handlers->OnAnalyzeFileError; }
-    const TStateChangeEvent& OnStateChange() const noexcept { return m_handlers->OnStateChange; }
-    void SetOnAnalyzeFile(TAnalyzeFileEvent handler);
-    void SetOnAnalyzeFileError(TAnalyzeFileErrorEvent handler);
-    void SetOnStateChange(TStateChangeEvent handler);
-    const qv::EventHandlersRef& Handlers() const noexcept { return m_handlers; }
+    void SetState(TTWState state) { ReportState(this, State, state); }
 
     // The manager's run counter, or this database's own when it has no manager.
     qv::RunCounter& Runs() noexcept;
@@ -77,6 +69,5 @@ class TTWCatalog : public TPersistent
     TTWCatalogManager* Manager = nullptr;
 
   private:
-    qv::EventHandlersRef m_handlers;
     qv::RunCounter m_runs;
 };

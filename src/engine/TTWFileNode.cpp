@@ -42,16 +42,6 @@ std::string TTWFileNode::GetFullPath() const
     return Folder->GetFullPath() + Name;
 }
 
-void TTWFileNode::SetOnAnalyzeFile(TAnalyzeFileEvent handler)
-{
-    m_handlers = m_handlers.With(&qv::EventHandlers::OnAnalyzeFile, std::move(handler));
-}
-
-void TTWFileNode::SetOnAnalyzeFileError(TAnalyzeFileErrorEvent handler)
-{
-    m_handlers = m_handlers.With(&qv::EventHandlers::OnAnalyzeFileError, std::move(handler));
-}
-
 void FreeFileNode(TTWFileNode* file)
 {
     if (!file)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EventHandlers.h"
+#include "engine/HandlerHolders.h"
 #include "engine/SignatureBlock.h"
 #include "platform/DateTime.h"
 
@@ -18,7 +18,7 @@ class ValueWriter;
 // One file of a folder's file chain. A catalog holds millions of these, so the entry has no
 // virtual functions (nothing derives from it), keeps its signature inline and shares its
 // handlers with the other entries created from the same folder.
-class TTWFileNode final
+class TTWFileNode final : public qv::AnalysisHandlerHolder
 {
   public:
     // Sets Folder and copies the folder's analysis handlers; links nothing.
@@ -32,13 +32,6 @@ class TTWFileNode final
     TTWCatalog* GetCatalog() const noexcept;
     std::string GetFullPath() const;
     void SetMissing(bool missing) noexcept { Missing = missing; }
-
-    // The handlers copied at creation.
-    const TAnalyzeFileEvent& OnAnalyzeFile() const noexcept { return m_handlers->OnAnalyzeFile; }
-    const TAnalyzeFileErrorEvent& OnAnalyzeFileError() const noexcept { return m_handlers->OnAnalyzeFileError; }
-    void SetOnAnalyzeFile(TAnalyzeFileEvent handler);
-    void SetOnAnalyzeFileError(TAnalyzeFileErrorEvent handler);
-    const qv::EventHandlersRef& Handlers() const noexcept { return m_handlers; }
 
     // Operations of other concerns are declared here and implemented in their own files.
     // -- analysis (FileAnalysis.cpp) --
@@ -54,11 +47,6 @@ class TTWFileNode final
     TTWFolderNode* Folder = nullptr;
     TTWFileNode* Next = nullptr;
     TTWFileNode* Prev = nullptr;
-
-  private:
-    qv::EventHandlersRef m_handlers;
-
-  public:
     std::string Name;
     TDateTime Date = 0;    // modification time as the enumeration reports it
     double Ratio = 0;      // Width / Height; 0 when not computed

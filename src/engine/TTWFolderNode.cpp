@@ -147,16 +147,6 @@ TTWCounts TTWFolderNode::CountItems()
     return counts;
 }
 
-void TTWFolderNode::SetOnAnalyzeFile(TAnalyzeFileEvent handler)
-{
-    m_handlers = m_handlers.With(&qv::EventHandlers::OnAnalyzeFile, std::move(handler));
-}
-
-void TTWFolderNode::SetOnAnalyzeFileError(TAnalyzeFileErrorEvent handler)
-{
-    m_handlers = m_handlers.With(&qv::EventHandlers::OnAnalyzeFileError, std::move(handler));
-}
-
 qv::RunCounter* TTWFolderNode::Runs() const noexcept
 {
     return Root ? &Root->Runs() : nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EventHandlers.h"
+#include "engine/HandlerHolders.h"
 #include "engine/TBaseCompareOption.h"
 #include "engine/TPersistent.h"
 #include "engine/TTWCounts.h"
@@ -19,7 +19,7 @@ class ValueWriter;
 
 // A folder of a cataloged folder's tree. It owns every node of its child chain and its file
 // chain; both are doubly linked and held by their two ends.
-class TTWFolderNode : public TPersistent
+class TTWFolderNode : public TPersistent, public qv::AnalysisHandlerHolder
 {
   public:
     // Sets Root and copies the cataloged folder's analysis handlers; links nothing.
@@ -45,12 +45,6 @@ class TTWFolderNode : public TPersistent
     std::string GetFullPath() const;
     // Counts the subtree (not the folder itself) and stores the result in Counts.
     TTWCounts CountItems();
-
-    const TAnalyzeFileEvent& OnAnalyzeFile() const noexcept { return m_handlers->OnAnalyzeFile; }
-    const TAnalyzeFileErrorEvent& OnAnalyzeFileError() const noexcept { return m_handlers->OnAnalyzeFileError; }
-    void SetOnAnalyzeFile(TAnalyzeFileEvent handler);
-    void SetOnAnalyzeFileError(TAnalyzeFileErrorEvent handler);
-    const qv::EventHandlersRef& Handlers() const noexcept { return m_handlers; }
 
     // The run counter that guards this tree; none for a folder outside a cataloged folder.
     qv::RunCounter* Runs() const noexcept;
@@ -103,8 +97,6 @@ class TTWFolderNode : public TPersistent
   private:
     void ReleaseChildren() noexcept;
     void ReleaseFiles() noexcept;
-
-    qv::EventHandlersRef m_handlers;
 };
 
 // Clears one folder, then destroys it (which unlinks it).

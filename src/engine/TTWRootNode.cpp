@@ -27,32 +27,6 @@ TTWCounts TTWRootNode::UpdateCounts()
     return counts;
 }
 
-void TTWRootNode::SetState(TTWState state)
-{
-    if (state == State)
-        return;
-    // Holds the set, so a handler that rebinds itself cannot free what is running.
-    const qv::EventHandlersRef handlers = m_handlers;
-    if (handlers->OnStateChange)
-        handlers->OnStateChange(this, state);
-    State = state;
-}
-
-void TTWRootNode::SetOnAnalyzeFile(TAnalyzeFileEvent handler)
-{
-    m_handlers = m_handlers.With(&qv::EventHandlers::OnAnalyzeFile, std::move(handler));
-}
-
-void TTWRootNode::SetOnAnalyzeFileError(TAnalyzeFileErrorEvent handler)
-{
-    m_handlers = m_handlers.With(&qv::EventHandlers::OnAnalyzeFileError, std::move(handler));
-}
-
-void TTWRootNode::SetOnStateChange(TStateChangeEvent handler)
-{
-    m_handlers = m_handlers.With(&qv::EventHandlers::OnStateChange, std::move(handler));
-}
-
 qv::RunCounter& TTWRootNode::Runs() noexcept
 {
     return Catalog ? Catalog->Runs() : m_runs;

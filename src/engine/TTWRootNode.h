@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EventHandlers.h"
+#include "engine/HandlerHolders.h"
 #include "engine/RunGuard.h"
 #include "engine/TBaseCompareOption.h"
 #include "engine/TPersistent.h"
@@ -21,7 +21,7 @@ class ValueWriter;
 } // namespace qv
 
 // One cataloged folder of a database. It owns its root folder with the whole tree.
-class TTWRootNode : public TPersistent
+class TTWRootNode : public TPersistent, public qv::StateHandlerHolder
 {
   public:
     // Sets Catalog, copies the database's three handlers and creates the root folder with an
@@ -33,15 +33,7 @@ class TTWRootNode : public TPersistent
     TTWCounts UpdateCounts();
 
     // Reports a change of state through OnStateChange, then stores it (see RunGuard.h).
-    void SetState(TTWState state);
-
-    const TAnalyzeFileEvent& OnAnalyzeFile() const noexcept { return m_handlers->OnAnalyzeFile; }
-    const TAnalyzeFileErrorEvent& OnAnalyzeFileError() const noexcept { return m_handlers->OnAnalyzeFileError; }
-    const TStateChangeEvent& OnStateChange() const noexcept { return m_handlers->OnStateChange; }
-    void SetOnAnalyzeFile(TAnalyzeFileEvent handler);
-    void SetOnAnalyzeFileError(TAnalyzeFileErrorEvent handler);
-    void SetOnStateChange(TStateChangeEvent handler);
-    const qv::EventHandlersRef& Handlers() const noexcept { return m_handlers; }
+    void SetState(TTWState state) { ReportState(this, State, state); }
 
     // The run counter of the manager or database above, or this folder's own without one.
     qv::RunCounter& Runs() noexcept;
@@ -82,6 +74,5 @@ class TTWRootNode : public TPersistent
     TTWState State = stIdle;
 
   private:
-    qv::EventHandlersRef m_handlers;
     qv::RunCounter m_runs;
 };
