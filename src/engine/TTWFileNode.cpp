@@ -1,5 +1,6 @@
 #include "engine/TTWFileNode.h"
 
+#include "engine/NodeChain.h"
 #include "engine/RunGuard.h"
 #include "engine/TTWFolderNode.h"
 #include "engine/TTWRootNode.h"
@@ -12,16 +13,10 @@ TTWFileNode::TTWFileNode(TTWFolderNode* folder) : Folder(folder)
 
 TTWFileNode::~TTWFileNode()
 {
-    if (Next)
-        Next->Prev = Prev;
-    if (Prev)
-        Prev->Next = Next;
-    if (Folder) {
-        if (Folder->FirstFile == this)
-            Folder->FirstFile = Next;
-        if (Folder->LastFile == this)
-            Folder->LastFile = Prev;
-    }
+    if (Folder)
+        qv::UnlinkFromChain(this, Folder->FirstFile, Folder->LastFile);
+    else
+        qv::UnlinkFromChain(this);
 }
 
 TTWRootNode* TTWFileNode::GetRoot() const noexcept

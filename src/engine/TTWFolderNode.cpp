@@ -1,5 +1,6 @@
 #include "engine/TTWFolderNode.h"
 
+#include "engine/NodeChain.h"
 #include "engine/RunGuard.h"
 #include "engine/TTWFileNode.h"
 #include "engine/TTWRootNode.h"
@@ -19,19 +20,14 @@ TTWFolderNode::~TTWFolderNode()
 {
     ReleaseChildren();
     ReleaseFiles();
-    if (Next)
-        Next->Prev = Prev;
-    if (Prev)
-        Prev->Next = Next;
     if (Parent) {
-        if (Parent->FirstChild == this)
-            Parent->FirstChild = Next;
-        if (Parent->LastChild == this)
-            Parent->LastChild = Prev;
-    } else if (Root && Root->RootFolder == this) {
+        qv::UnlinkFromChain(this, Parent->FirstChild, Parent->LastChild);
+    } else {
+        qv::UnlinkFromChain(this);
         // Only the cataloged folder's own root folder lets go of it; a stray folder of the
         // same tree must not cut the tree off.
-        Root->RootFolder = nullptr;
+        if (Root && Root->RootFolder == this)
+            Root->RootFolder = nullptr;
     }
 }
 
@@ -55,13 +51,7 @@ TTWFolderNode* TTWFolderNode::AddFolder(std::string_view name)
     auto child = std::make_unique<TTWFolderNode>(Root);
     child->Name = name;
     child->Parent = this;
-    if (!FirstChild) {
-        FirstChild = child.get();
-    } else {
-        LastChild->Next = child.get();
-        child->Prev = LastChild;
-    }
-    LastChild = child.get();
+    qv::AppendToChain(child.get(), FirstChild, LastChild);
     return child.release();
 }
 
@@ -71,13 +61,7 @@ TTWFileNode* TTWFolderNode::AddFile(std::string_view name)
         return nullptr;
     auto file = std::make_unique<TTWFileNode>(this);
     file->Name = name;
-    if (!FirstFile) {
-        FirstFile = file.get();
-    } else {
-        LastFile->Next = file.get();
-        file->Prev = LastFile;
-    }
-    LastFile = file.get();
+    qv::AppendToChain(file.get(), FirstFile, LastFile);
     return file.release();
 }
 
