@@ -13,6 +13,7 @@
 #include "platform/DriveTable.h"
 
 #include "PictureWriter.h"
+#include "util/FakeDrive.h"
 
 #include <algorithm>
 #include <atomic>
@@ -195,12 +196,7 @@ int main(int argc, char** argv)
     std::printf("made in %.1f s, %.1f MB per file on average\n", Seconds(made),
                 static_cast<double>(bytes) / static_cast<double>(count) / 1e6);
 
-    qv::DriveEntry c;
-    c.letter = 'C';
-    c.hostRoot = top.string();
-    c.type = qv::DRIVE_FIXED;
-    c.label = "BENCH";
-    qv::FakeDriveTableScope table({c});
+    qv::FakeDriveTableScope table({qvtest::Drive('C', top.string(), qv::DRIVE_FIXED, "BENCH")});
     TTWCatalogManager manager;
     int errors = 0;
     manager.OnAnalyzeFileError = [&](TTWFileNode*, bool, bool, const std::exception& e) {

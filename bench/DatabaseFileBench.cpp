@@ -5,6 +5,7 @@
 #include "engine/TTWFolderNode.h"
 #include "engine/TTWRootNode.h"
 #include "platform/DriveTable.h"
+#include "util/FakeDrive.h"
 
 #include <chrono>
 #include <cstdio>
@@ -69,10 +70,7 @@ int main()
     std::string folder = (std::filesystem::temp_directory_path() / "qvbench-XXXXXX").string();
     if (!mkdtemp(folder.data()))
         return 1;
-    qv::DriveEntry c;
-    c.letter = 'C';
-    c.hostRoot = folder;
-    qv::FakeDriveTableScope drives({c});
+    qv::FakeDriveTableScope drives({qvtest::Drive('C', folder, qv::DRIVE_FIXED)});
 
     constexpr int kFolders = 1000;
     constexpr int kFiles = 1000;

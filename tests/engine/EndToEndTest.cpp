@@ -19,6 +19,7 @@
 #include "support/gWorldGlobal.h"
 
 #include "PictureWriter.h"
+#include "util/FakeDrive.h"
 #include "util/OrdinaryUser.h"
 #include "util/ScopedEnv.h"
 #include "util/TempDriveC.h"
@@ -999,16 +1000,10 @@ TEST_F(EndToEnd, AMemoryCardIsReadOnlyByTheForcedRuns)
     fs::copy_file(c.path() / "Inbox/camera/DSC01234.JPG", c.path() / "card/DCIM/100NIKON/DSC01234.JPG");
     fs::copy_file(c.path() / "Photos/Standard/street.jpg", c.path() / "card/DCIM/100NIKON/DSC01240.JPG");
     const auto cardReader = [&](bool cardIn) {
-        qv::DriveEntry drive, card;
-        drive.letter = 'C';
-        drive.hostRoot = c.str();
-        card.letter = 'E';
-        card.hostRoot = (c.path() / "card").string();
-        card.type = qv::DRIVE_REMOVABLE;
-        card.label = "NIKON D70";
-        card.present = cardIn;
         m_drives.reset();
-        m_drives.emplace(std::vector<qv::DriveEntry>{drive, card});
+        m_drives.emplace(std::vector<qv::DriveEntry>{
+            qvtest::Drive('C', c.str(), qv::DRIVE_FIXED),
+            qvtest::Drive('E', (c.path() / "card").string(), qv::DRIVE_REMOVABLE, "NIKON D70", cardIn)});
     };
     cardReader(true);
     CatalogTheFolders();

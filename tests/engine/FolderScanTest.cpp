@@ -6,6 +6,7 @@
 #include "platform/DirectoryList.h"
 #include "platform/DriveTable.h"
 
+#include "util/FakeDrive.h"
 #include "util/OrdinaryUser.h"
 #include "util/TempDir.h"
 
@@ -29,15 +30,7 @@ namespace {
 
 constexpr std::time_t kBaseTime = 1700000000; // an even second
 
-qv::DriveEntry Drive(char letter, const std::string& hostRoot, int type, const std::string& label)
-{
-    qv::DriveEntry d;
-    d.letter = letter;
-    d.hostRoot = hostRoot;
-    d.type = type;
-    d.label = label;
-    return d;
-}
+using qvtest::Drive;
 
 void SetModificationTime(const fs::path& p, std::time_t t)
 {

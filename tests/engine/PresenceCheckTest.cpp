@@ -7,6 +7,7 @@
 #include "engine/TWExceptions.h"
 #include "platform/DriveTable.h"
 
+#include "util/FakeDrive.h"
 #include "util/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,17 +18,7 @@
 
 namespace {
 
-qv::DriveEntry Drive(char letter, const std::string& hostRoot, int type, const std::string& label,
-                     bool present = true)
-{
-    qv::DriveEntry d;
-    d.letter = letter;
-    d.hostRoot = hostRoot;
-    d.type = type;
-    d.label = label;
-    d.present = present;
-    return d;
-}
+using qvtest::Drive;
 
 const std::string kGone = "*skip*";
 const std::string kProcess = "*process*";

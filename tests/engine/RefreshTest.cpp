@@ -7,6 +7,7 @@
 #include "platform/DriveTable.h"
 #include "platform/MessageBox.h"
 
+#include "util/FakeDrive.h"
 #include "util/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -20,17 +21,7 @@
 
 namespace {
 
-qv::DriveEntry Drive(char letter, const std::string& hostRoot, int type, const std::string& label,
-                     bool present = true)
-{
-    qv::DriveEntry d;
-    d.letter = letter;
-    d.hostRoot = hostRoot;
-    d.type = type;
-    d.label = label;
-    d.present = present;
-    return d;
-}
+using qvtest::Drive;
 
 // Records the message boxes shown while it lives.
 class MessageRecorder {

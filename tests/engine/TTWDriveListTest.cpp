@@ -4,6 +4,7 @@
 #include "platform/HostPath.h"
 #include "support/Gfilefun.h"
 
+#include "util/FakeDrive.h"
 #include "util/LoopMount.h"
 #include "util/TempDir.h"
 
@@ -13,16 +14,7 @@ using namespace qv;
 
 namespace {
 
-DriveEntry Drive(char letter, const std::string& root, int type, std::string label, bool present = true)
-{
-    DriveEntry d;
-    d.letter = letter;
-    d.hostRoot = root;
-    d.type = type;
-    d.label = std::move(label);
-    d.present = present;
-    return d;
-}
+using qvtest::Drive;
 
 std::vector<std::string> Listed(const TTWDriveList& list)
 {

@@ -4,6 +4,7 @@
 #include "platform/InputFile.h"
 #include "platform/StreamErrors.h"
 
+#include "util/FakeDrive.h"
 #include "util/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -40,10 +41,7 @@ class DirectoryListTest : public ::testing::Test
 
     void SetUp() override
     {
-        DriveEntry d;
-        d.letter = 'C';
-        d.hostRoot = c.str();
-        fake = std::make_unique<FakeDriveTableScope>(std::vector<DriveEntry>{d});
+        fake = std::make_unique<FakeDriveTableScope>(std::vector<DriveEntry>{qvtest::Drive('C', c.str(), DRIVE_FIXED)});
     }
 };
 

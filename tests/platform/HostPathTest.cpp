@@ -1,25 +1,14 @@
 #include "platform/HostPath.h"
 #include "platform/DriveTable.h"
 
+#include "util/FakeDrive.h"
 #include "util/TempDir.h"
 
 #include <gtest/gtest.h>
 
 using namespace qv;
 
-namespace {
-
-DriveEntry Drive(char letter, std::string root, int type, bool present = true)
-{
-    DriveEntry d;
-    d.letter = letter;
-    d.hostRoot = std::move(root);
-    d.type = type;
-    d.present = present;
-    return d;
-}
-
-} // namespace
+using qvtest::Drive;
 
 class HostPathTest : public ::testing::Test
 {
@@ -38,7 +27,7 @@ class HostPathTest : public ::testing::Test
         net.uncShare = "\\\\nas\\Photos";
         fake = std::make_unique<FakeDriveTableScope>(
             std::vector<DriveEntry>{Drive('C', c.str(), DRIVE_FIXED), Drive('D', d.str() + "/", DRIVE_REMOVABLE), net,
-                                    Drive('E', "/nonexistent", DRIVE_CDROM, false)});
+                                    Drive('E', "/nonexistent", DRIVE_CDROM, "", false)});
     }
 };
 
@@ -83,7 +72,7 @@ TEST_F(HostPathTest, HostPathsTakeTheLongestDriveRoot)
     // D:'s root lies outside C:'s folder here, so nest one: a drive inside C:.
     InstallFakeDriveTable({Drive('C', "/", DRIVE_FIXED), Drive('D', d.str(), DRIVE_REMOVABLE),
                            Drive('F', d.str() + "/DCIM", DRIVE_FIXED),
-                           Drive('G', d.str() + "/gone", DRIVE_CDROM, false)});
+                           Drive('G', d.str() + "/gone", DRIVE_CDROM, "", false)});
     const struct
     {
         std::string host;

@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/StreamErrors.h"
 
+#include "util/FakeDrive.h"
 #include "util/ScopedEnv.h"
 #include "util/TempDir.h"
 
@@ -21,14 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The drives of these tests also report a file system and a serial number.
 DriveEntry Drive(char letter, std::string root, int type, std::string label = {}, bool present = true)
 {
-    DriveEntry d;
-    d.letter = letter;
-    d.hostRoot = std::move(root);
-    d.type = type;
-    d.label = std::move(label);
-    d.present = present;
+    DriveEntry d = qvtest::Drive(letter, std::move(root), type, std::move(label), present);
     d.fileSystem = "testfs";
     d.serial = 0x1234ABCD;
     return d;

@@ -1,21 +1,14 @@
 #include "util/TempDriveC.h"
 
+#include "util/FakeDrive.h"
+
 #include <vector>
 
 namespace qvtest {
 
-namespace {
-std::vector<qv::DriveEntry> DriveCAt(const std::string& root)
+TempDriveC::TempDriveC() : m_scope(std::vector<qv::DriveEntry>{qvtest::Drive('C', str(), qv::DRIVE_FIXED)})
 {
-    qv::DriveEntry c;
-    c.letter = 'C';
-    c.hostRoot = root;
-    c.type = qv::DRIVE_FIXED;
-    return {c};
 }
-} // namespace
-
-TempDriveC::TempDriveC() : m_scope(DriveCAt(str())) {}
 
 std::string TempDriveC::Drive(std::string_view relative)
 {
