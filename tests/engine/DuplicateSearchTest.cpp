@@ -8,6 +8,7 @@
 #include "engine/TTWRootNode.h"
 #include "engine/TWExceptions.h"
 #include "platform/MessageBox.h"
+#include "util/MessageRecorder.h"
 #include "util/TempDriveC.h"
 
 #include <gtest/gtest.h>
@@ -39,18 +40,13 @@ class DuplicateSearch : public ::testing::Test
   protected:
     TTWCatalogManager m;
     TTWCatalog* db = nullptr;
-    std::vector<qv::MessageBoxRequest> boxes;
-    qv::MessageBoxHook previousHook;
+    qvtest::MessageRecorder recorder;
     std::vector<std::string> events;
     std::int32_t groups = -1, dupes = -1, marked = -1;
     TDateTime elapsed = -1;
 
     void SetUp() override
     {
-        previousHook = qv::SetMessageBoxHook([this](const qv::MessageBoxRequest& r) {
-            boxes.push_back(r);
-            return static_cast<int>(qv::mrOk);
-        });
         db = m.AddCatalog();
         m.ScanForImages = true;
         m.ScanForFiles = true;
@@ -60,7 +56,6 @@ class DuplicateSearch : public ::testing::Test
         };
         m.OnDupeFound = [this](TTWDupeParent* g) { events.push_back("found " + Describe(g)); };
     }
-    void TearDown() override { qv::SetMessageBoxHook(previousHook); }
 
     TTWFolderNode* Root(const std::string& path, std::int32_t type, TTWCatalog* catalog = nullptr)
     {
@@ -359,7 +354,7 @@ TEST_F(DuplicateSearch, EventsAndTheirOrder)
     EXPECT_EQ(events, (std::vector<std::string>{"state 6", "progress 1/3", "found n1: b1(1)", "progress 2/3",
                                                 "progress 3/3", "found n3: b2(1)", "state 0"}));
     EXPECT_EQ(compared, (std::vector<std::string>{"n1~b1", "n1~b2", "n2~b1", "n2~b2", "n3~b1", "n3~b2"}));
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(recorder.boxes.empty());
     EXPECT_TRUE(m.CompareListA.empty() && m.CompareListB.empty());
     EXPECT_GE(elapsed, 0.0);
     EXPECT_LT(elapsed, 1.0 / 24);
@@ -388,10 +383,10 @@ TEST_F(DuplicateSearch, NothingToCompare)
     Picture(col, "a", SigAt(0));
     Picture(col, "b", SigAt(0));
     EXPECT_EQ(Search(), Groups{});
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, kNothingToCompare);
-    EXPECT_EQ(boxes[0].type, qv::MsgDlgType::Error);
-    EXPECT_EQ(boxes[0].buttons, static_cast<unsigned>(qv::mbOK));
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_EQ(recorder.boxes[0].text, kNothingToCompare);
+    EXPECT_EQ(recorder.boxes[0].type, qv::MsgDlgType::Error);
+    EXPECT_EQ(recorder.boxes[0].buttons, static_cast<unsigned>(qv::mbOK));
     EXPECT_EQ(groups, 0);
     EXPECT_EQ(dupes, 0);
     EXPECT_EQ(marked, 0);
@@ -409,10 +404,10 @@ TEST_F(DuplicateSearch, StandardFoldersRememberTheirOldFiles)
     Picture(std1, "a", SigAt(0));
     Picture(std1, "b", SigAt(50));
     EXPECT_EQ(Search(), Groups{});
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(recorder.boxes.empty());
     EXPECT_EQ(events.size(), 4u); // two progress events between the states
     EXPECT_EQ(Search(), Groups{});
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(recorder.boxes.size(), 1u);
     Picture(std1, "c", SigAt(50));
     Picture(std1, "d", SigAt(50));
     EXPECT_EQ(Search(), (Groups{"c: b(0)", "d: b(0)"}));
@@ -435,7 +430,7 @@ TEST_F(DuplicateSearch, CancelKeepsTheGroupsFound)
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(groups, 3);
     EXPECT_EQ(dupes, 12);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(recorder.boxes.empty());
     EXPECT_EQ(m.State, stIdle);
     EXPECT_TRUE(m.CompareListB.empty());
 }

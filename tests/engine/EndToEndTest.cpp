@@ -14,12 +14,12 @@
 #include "engine/TTWRootNode.h"
 #include "engine/TWExceptions.h"
 #include "platform/DriveTable.h"
-#include "platform/MessageBox.h"
 #include "support/Gfilefun.h"
 #include "support/gWorldGlobal.h"
 
 #include "PictureWriter.h"
 #include "util/FakeDrive.h"
+#include "util/MessageRecorder.h"
 #include "util/OrdinaryUser.h"
 #include "util/ScopedEnv.h"
 #include "util/TempDriveC.h"
@@ -304,14 +304,13 @@ class EndToEnd : public ::testing::Test
     // A table with further drives, for the tests that need them; C: stays the same folder.
     std::optional<qv::FakeDriveTableScope> m_drives;
     std::string m_exeDir, m_appName;
-    qv::MessageBoxHook m_previousHook;
     // The road runs with an ordinary user's rights where it can, so that a file without read
     // permission cannot be read (the superuser reads everything).
     std::optional<qvtest::OrdinaryUser> m_user;
     bool m_unreadable = false;
 
     std::unique_ptr<TTWCatalogManager> manager;
-    std::vector<std::string> boxes;
+    qvtest::MessageRecorder recorder;
     std::vector<std::string> events;   // "state WHO N", "file PATH", "error PATH"
     std::vector<std::string> computed; // files whose analysis had something left to compute
     std::map<std::string, int> errorsPerFile;
@@ -339,10 +338,6 @@ class EndToEnd : public ::testing::Test
         // The program folder is known in lower case only; the disk has "App".
         gWorldGlobal::ExeDir = "c:\\app\\";
         gWorldGlobal::AppName = "quorvane";
-        m_previousHook = qv::SetMessageBoxHook([this](const qv::MessageBoxRequest& r) {
-            boxes.push_back(r.text);
-            return static_cast<int>(qv::mrOk);
-        });
         manager = NewManager();
     }
 
@@ -350,7 +345,6 @@ class EndToEnd : public ::testing::Test
     {
         manager.reset();
         m_user.reset();
-        qv::SetMessageBoxHook(m_previousHook);
         gWorldGlobal::ExeDir = m_exeDir;
         gWorldGlobal::AppName = m_appName;
     }
@@ -579,7 +573,7 @@ TEST_F(EndToEnd, AnalysingAllDatabasesReadsEveryFileOnceAndReportsTheDamagedOnes
     for (const std::string& d : Damaged())
         expectedErrors[d] = d.ends_with("locked.jpg") ? 2 : 1;
     EXPECT_EQ(errorsPerFile, expectedErrors);
-    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(recorder.Texts(), std::vector<std::string>{});
     EXPECT_EQ(manager->State, stIdle);
     for (TTWCatalog* db : manager->Catalogs) {
         EXPECT_EQ(db->State, stIdle);
@@ -649,7 +643,7 @@ TEST_F(EndToEnd, SearchesFindThePlantedDuplicatesAndNothingElse)
     for (const TTWDupeParent* g : manager->DupeGroups)
         for (const TTWDupeChild* m : g->Children)
             EXPECT_EQ(m->ExactMatch, m->Errors == 0 && m->FileNode->CRC == g->FileNode->CRC);
-    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(recorder.Texts(), std::vector<std::string>{});
 
     // Second search: the standard folder's files took part before and are base files now, so
     // only the inbox is checked, against the collection and the standard folder.
@@ -731,7 +725,7 @@ TEST_F(EndToEnd, SearchesFindThePlantedDuplicatesAndNothingElse)
     s = FindDupes();
     EXPECT_EQ(s.listing, (std::vector<std::string>{"Photos/Collection/readme.txt: Inbox/readme copy.txt=",
                                                    "Photos/Standard/notes.txt: Inbox/notes.txt="}));
-    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(recorder.Texts(), std::vector<std::string>{});
 }
 
 // The catalog list and the databases saved, the manager gone, everything opened again.
@@ -770,7 +764,7 @@ TEST_F(EndToEnd, ReopenedCatalogsKeepEveryResult)
     EXPECT_EQ(s.listing, expected.listing);
     EXPECT_EQ(s.markedFiles, expected.markedFiles);
     EXPECT_EQ(s.marked, expected.marked);
-    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(recorder.Texts(), std::vector<std::string>{});
 }
 
 // A file touched, one deleted, one added and two renamed; only what changed is read again.
@@ -817,7 +811,7 @@ TEST_F(EndToEnd, OnlyChangedAndNewFilesAreAnalysedAgain)
     EXPECT_TRUE(gone->Missing);
     ASSERT_NE(FileAt(*manager, "Inbox/GARDEN.JPG"), nullptr);
     EXPECT_TRUE(FileAt(*manager, "Inbox/GARDEN.JPG")->Signature.Assigned());
-    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(recorder.Texts(), std::vector<std::string>{});
 
     // The analysis saved the list and the databases: the deleted file is not in them.
     manager = NewManager();
@@ -1054,5 +1048,5 @@ TEST_F(EndToEnd, AMemoryCardIsReadOnlyByTheForcedRuns)
     manager->LoadFromFile("C:\\App\\default.twc");
     ASSERT_EQ(manager->Catalogs.Count(), 3);
     EXPECT_EQ(CountsText(manager->Catalogs.GetItem(2)->Counts), "2/2/2");
-    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(recorder.Texts(), std::vector<std::string>{});
 }

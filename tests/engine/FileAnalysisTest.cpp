@@ -8,9 +8,9 @@
 #include "engine/TTWRootNode.h"
 #include "engine/TWExceptions.h"
 #include "platform/DriveTable.h"
-#include "platform/MessageBox.h"
 
 #include "util/FakeDrive.h"
+#include "util/MessageRecorder.h"
 #include "util/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -63,12 +63,11 @@ class FileAnalysisTest : public ::testing::Test
   protected:
     qvtest::TempDir disks;
     std::unique_ptr<qv::FakeDriveTableScope> table;
-    qv::MessageBoxHook previousHook;
     std::unique_ptr<TTWCatalogManager> manager;
 
     std::vector<std::string> events; // "file NAME", "state WHO N"
     std::vector<std::string> errors; // "NAME: message"
-    std::vector<std::string> boxes;
+    qvtest::MessageRecorder recorder;
     std::vector<std::string> flags;                  // the CRC and signature flags each handler call saw
     std::function<void(TTWFileNode*, bool&)> onFile; // what the OnAnalyzeFile handler does
 
@@ -80,10 +79,6 @@ class FileAnalysisTest : public ::testing::Test
         table = std::make_unique<qv::FakeDriveTableScope>(
             std::vector<qv::DriveEntry>{Drive('C', (disks.path() / "c").string(), qv::DRIVE_FIXED, "DATA"),
                                         Drive('E', (disks.path() / "e").string(), qv::DRIVE_REMOVABLE, "CARD", false)});
-        previousHook = qv::SetMessageBoxHook([this](const qv::MessageBoxRequest& r) {
-            boxes.push_back(r.text);
-            return static_cast<int>(qv::mrOk);
-        });
         manager = std::make_unique<TTWCatalogManager>();
         manager->OnAnalyzeFile = [this](TTWFileNode* file, bool crc, bool signature, bool& doInherit) {
             EXPECT_TRUE(doInherit);
@@ -109,11 +104,7 @@ class FileAnalysisTest : public ::testing::Test
         };
     }
 
-    void TearDown() override
-    {
-        manager.reset();
-        qv::SetMessageBoxHook(previousHook);
-    }
+    void TearDown() override { manager.reset(); }
 
     void Put(const std::string& relative, const std::string& content) { disks.write("c/" + relative, content); }
 
@@ -347,7 +338,7 @@ TEST_F(FileAnalysisTest, AVanishedFileIsFlaggedMissingWithANotice)
 
     manager->AnalyzeAll(true, true);
 
-    EXPECT_EQ(boxes, std::vector<std::string>{"file missing"});
+    EXPECT_EQ(recorder.Texts(), std::vector<std::string>{"file missing"});
     // Its handler still runs; it is no error and the run goes on.
     EXPECT_EQ(Files(), (std::vector<std::string>{"a.jpg", "gone.jpg", "z.txt"}));
     EXPECT_EQ(errors, std::vector<std::string>{});
@@ -359,10 +350,10 @@ TEST_F(FileAnalysisTest, AVanishedFileIsFlaggedMissingWithANotice)
 
     // A missing entry is passed over from then on.
     events.clear();
-    boxes.clear();
+    recorder.boxes.clear();
     manager->AnalyzeAll(true, true);
     EXPECT_EQ(Files(), (std::vector<std::string>{"a.jpg", "z.txt"}));
-    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(recorder.Texts(), std::vector<std::string>{});
 }
 
 TEST_F(FileAnalysisTest, AbsentFoldersAreSkippedOrRaiseWhenForced)
@@ -374,7 +365,7 @@ TEST_F(FileAnalysisTest, AbsentFoldersAreSkippedOrRaiseWhenForced)
     TTWRootNode* card = db->AddRoot();
     card->SetPath("E:\\DCIM");
     TTWRootNode* more = AddFolder(db, "C:\\More");
-    boxes.clear();
+    recorder.boxes.clear();
     events.clear();
 
     // Not forced: the card is skipped silently.

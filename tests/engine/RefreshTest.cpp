@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 
 #include "util/FakeDrive.h"
+#include "util/MessageRecorder.h"
 #include "util/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -22,26 +23,6 @@
 namespace {
 
 using qvtest::Drive;
-
-// Records the message boxes shown while it lives.
-class MessageRecorder {
-public:
-    MessageRecorder()
-    {
-        m_previous = qv::SetMessageBoxHook([this](const qv::MessageBoxRequest& r) {
-            boxes.push_back(r);
-            return static_cast<int>(qv::mrOk);
-        });
-    }
-    ~MessageRecorder() { qv::SetMessageBoxHook(m_previous); }
-    MessageRecorder(const MessageRecorder&) = delete;
-    MessageRecorder& operator=(const MessageRecorder&) = delete;
-
-    std::vector<qv::MessageBoxRequest> boxes;
-
-private:
-    qv::MessageBoxHook m_previous;
-};
 
 } // namespace
 
@@ -219,7 +200,7 @@ TEST_F(RefreshTest, FolderWithoutRootFolderEntryDoesNothing)
 
 TEST_F(RefreshTest, SetPathRecordsDriveTypeAndLabelAndEmptiesTheTree)
 {
-    MessageRecorder recorder;
+    qvtest::MessageRecorder recorder;
     disks.write("c/Photos/a.jpg", "a");
     TTWCatalog* db = AddCatalog("db");
     TTWRootNode* root = AddRoot(db, "root", "C:\\Photos");

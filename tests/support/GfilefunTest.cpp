@@ -5,6 +5,7 @@
 #include "platform/StreamErrors.h"
 
 #include "util/FakeDrive.h"
+#include "util/MessageRecorder.h"
 #include "util/ScopedEnv.h"
 #include "util/TempDir.h"
 
@@ -250,20 +251,15 @@ TEST_F(GfilefunTest, DeletesToTrashAndForGood)
 TEST_F(GfilefunTest, ConfirmationAsksFirst)
 {
     c.write("a.jpg", "a");
-    std::vector<MessageBoxRequest> asked;
-    int answer = mrNo;
-    auto previous = SetMessageBoxHook([&](const MessageBoxRequest& r) {
-        asked.push_back(r);
-        return answer;
-    });
+    qvtest::MessageRecorder asked;
+    asked.answer = mrNo;
     EXPECT_FALSE(ShellDeleteFile("C:\\a.jpg", nullptr, true, false));
     EXPECT_TRUE(fs::exists(c.path() / "a.jpg"));
-    answer = mrYes;
+    asked.answer = mrYes;
     EXPECT_TRUE(ShellDeleteFile("C:\\a.jpg", nullptr, true, false));
     EXPECT_FALSE(fs::exists(c.path() / "a.jpg"));
     EXPECT_TRUE(ShellDeleteFiles({}, nullptr, false, false));
-    SetMessageBoxHook(previous);
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0].type, MsgDlgType::Confirmation);
-    EXPECT_EQ(asked[0].buttons, static_cast<unsigned>(mbYes | mbNo));
+    ASSERT_EQ(asked.boxes.size(), 2u);
+    EXPECT_EQ(asked.boxes[0].type, MsgDlgType::Confirmation);
+    EXPECT_EQ(asked.boxes[0].buttons, static_cast<unsigned>(mbYes | mbNo));
 }
