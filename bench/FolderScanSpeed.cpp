@@ -1,11 +1,14 @@
 // Scans a tree of 100,000 files in 1,000 folders (made here in a temporary folder) and rescans
 // it with merge, and prints entries per second beside the time that `find DIR -printf
 // '%s %T@ %p\n'` takes to list the same tree with sizes and dates. Goals: the scan within 2x
-// of find, the merge rescan within 3x. Each figure is the best of several warm runs.
+// of find, the merge rescan within 3x. Each figure is the best of several warm runs. The scan runs
+// once on a fake drive made of the tree and once through the host's own drive table (the tree as
+// a folder of C:), where listings also consult the host's mounts.
 #include "engine/TTWFileNode.h"
 #include "engine/TTWFolderNode.h"
 #include "engine/TTWRootNode.h"
 #include "platform/DriveTable.h"
+#include "platform/HostPath.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -115,22 +118,25 @@ int main()
         drive.hostRoot = top.string();
         drive.type = qv::DRIVE_FIXED;
         drive.label = "BENCH";
-        qv::FakeDriveTableScope table(std::vector<qv::DriveEntry>{drive});
+        auto table = std::make_unique<qv::FakeDriveTableScope>(std::vector<qv::DriveEntry>{drive});
 
         TimeFind(top); // warms the caches for everyone
         const double find = Best([&] { return TimeFind(top); });
 
         int entries = 0;
-        const double scan = Best([&] {
-            TTWRootNode root(nullptr);
-            root.Path = "D:\\";
-            root.RootFolder->Name = root.Path;
-            const auto start = Clock::now();
-            root.RootFolder->Rescan(true, true, true);
-            const double s = Seconds(start);
-            entries = CountEntries(*root.RootFolder);
-            return s;
-        });
+        const auto scanInto = [&](const std::string& path) {
+            return Best([&] {
+                TTWRootNode root(nullptr);
+                root.Path = path;
+                root.RootFolder->Name = root.Path;
+                const auto start = Clock::now();
+                root.RootFolder->Rescan(true, true, true);
+                const double s = Seconds(start);
+                entries = CountEntries(*root.RootFolder);
+                return s;
+            });
+        };
+        const double scan = scanInto("D:\\");
 
         TTWRootNode root(nullptr);
         root.Path = "D:\\";
@@ -142,12 +148,22 @@ int main()
             return Seconds(start);
         });
 
+        table.reset();
+        qv::SetDriveLettersFile(""); // the host's letters stay in memory
+        const std::string onC = qv::ToDrivePath(top.string()).value_or("") + "\\";
+        const int fakeEntries = entries;
+        const double hostScan = scanInto(onC);
+        if (entries != fakeEntries)
+            throw std::runtime_error("the scan through the host's drives listed another tree");
+
         std::printf("entries listed            %d\n", entries);
         std::printf("find -printf              %8.1f ms  %10.0f entries/s\n", find * 1e3, entries / find);
         std::printf("scan into an empty tree   %8.1f ms  %10.0f entries/s  %.2fx find (goal 2x)\n", scan * 1e3,
                     entries / scan, scan / find);
         std::printf("merge rescan              %8.1f ms  %10.0f entries/s  %.2fx find (goal 3x)\n", merge * 1e3,
                     entries / merge, merge / find);
+        std::printf("scan of the tree on C:    %8.1f ms  %10.0f entries/s  %.2fx find (goal 2x)\n", hostScan * 1e3,
+                    entries / hostScan, hostScan / find);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
         result = 1;
