@@ -1,14 +1,18 @@
 #include "platform/DirectoryList.h"
 
 #include "platform/AsciiText.h"
+#include "platform/DriveTable.h"
 #include "platform/HostPath.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace qv {
@@ -50,6 +54,54 @@ bool IsLink(int dirFd, const dirent& d)
     return fstatat(dirFd, d.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
+// The folder's own path as the kernel resolved it (links gone), as the mount table writes paths.
+std::string ResolvedPath(int fd, const std::string& host)
+{
+    char buf[PATH_MAX + 1];
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = readlink(self.c_str(), buf, PATH_MAX);
+    if (n > 0 && buf[0] == '/')
+        return std::string(buf, static_cast<std::size_t>(n));
+    char* resolved = realpath(host.c_str(), nullptr);
+    if (!resolved)
+        return host;
+    std::string out = resolved;
+    std::free(resolved);
+    return out;
+}
+
+// What a listing must know of the mounts in the folder it lists.
+struct FolderMounts
+{
+    std::shared_ptr<const DriveTable> table;
+    std::uint64_t device = 0;
+    std::vector<std::string_view> passedOver; // names of mount points, viewed in the table
+};
+
+FolderMounts MountsIn(int fd, const std::string& host)
+{
+    FolderMounts m;
+    m.table = CurrentDriveTable();
+    std::uint64_t mountId = 0;
+    struct statx stx
+    {
+    };
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &stx) == 0) {
+        m.device = makedev(stx.stx_dev_major, stx.stx_dev_minor);
+        if ((stx.stx_mask & STATX_MNT_ID) != 0)
+            mountId = stx.stx_mnt_id;
+    } else {
+        struct stat st
+        {
+        };
+        if (fstat(fd, &st) == 0)
+            m.device = static_cast<std::uint64_t>(st.st_dev);
+    }
+    if (m.table->PassesOverMounts())
+        m.passedOver = m.table->PassedOverNames(ResolvedPath(fd, host), mountId);
+    return m;
+}
+
 } // namespace
 
 TDateTime FileDateFromUnix(std::int64_t seconds) noexcept
@@ -77,6 +129,7 @@ std::optional<std::vector<DirEntry>> ListDirectory(std::string_view drivePath)
         close(fd);
         return std::nullopt;
     }
+    const FolderMounts mounts = MountsIn(fd, *host);
     std::vector<DirEntry> entries;
     std::vector<DirEntry> dots;
     const bool root = IsDriveRoot(drivePath);
@@ -85,10 +138,17 @@ std::optional<std::vector<DirEntry>> ListDirectory(std::string_view drivePath)
         const bool dot = name == "." || name == "..";
         if ((dot && root) || !WindowsCanHold(name))
             continue;
+        // Passed over before it is looked at, so that listing a folder never reaches another medium.
+        if (!dot && std::find(mounts.passedOver.begin(), mounts.passedOver.end(), name) != mounts.passedOver.end())
+            continue;
         struct stat st
         {
         };
         if (fstatat(dirfd(dir.get()), d->d_name, &st, 0) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+            continue;
+        // Nothing on a pseudo file system (reached through a link) is a file or folder.
+        if (static_cast<std::uint64_t>(st.st_dev) != mounts.device &&
+            mounts.table->OnPseudoFileSystem(static_cast<std::uint64_t>(st.st_dev)))
             continue;
         DirEntry e = EntryFromStat(std::string(name), st);
         e.link = IsLink(dirfd(dir.get()), *d);

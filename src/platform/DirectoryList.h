@@ -36,6 +36,10 @@ struct DirEntry
 // - Regular files and directories only (links followed; broken links, FIFOs, sockets and
 //   devices are passed over), and no name that Windows could not hold (a backslash or a
 //   control character in it).
+// - No mount point of another lettered drive or of a pseudo file system (DriveTable.h,
+//   PassedOverMount): C:\ never shows D:'s files, /proc or /sys. Such an entry is passed over
+//   without being looked at, so listing a folder never reaches another medium. Anything else on
+//   a pseudo file system (reached through a link) is passed over too.
 // - Stable order: names compared with ASCII case folding, then byte for byte.
 // - Like Windows, a folder that is not a drive's root lists "." and ".." first; a drive's root
 //   lists neither, so an empty root yields no entry at all.

@@ -75,7 +75,16 @@ bool MountsChanged(int fd)
 
 } // namespace
 
-DriveTable::DriveTable(std::vector<DriveEntry> drives) : m_drives(std::move(drives))
+DriveTable::DriveTable(std::vector<DriveEntry> drives) : DriveTable(std::move(drives), {}, {})
+{
+    for (const DriveEntry& d : m_drives)
+        if (d.present && d.hostRoot != "/")
+            AddPassedOver({d.hostRoot, 0});
+}
+
+DriveTable::DriveTable(std::vector<DriveEntry> drives, const std::vector<PassedOverMount>& passedOver,
+                       std::vector<std::uint64_t> pseudoDevices)
+    : m_drives(std::move(drives)), m_pseudoDevices(std::move(pseudoDevices))
 {
     for (DriveEntry& d : m_drives) {
         d.letter = AsciiUpper(d.letter);
@@ -83,6 +92,36 @@ DriveTable::DriveTable(std::vector<DriveEntry> drives) : m_drives(std::move(driv
     }
     std::stable_sort(m_drives.begin(), m_drives.end(),
                      [](const DriveEntry& a, const DriveEntry& b) { return a.letter < b.letter; });
+    for (const PassedOverMount& m : passedOver)
+        AddPassedOver(m);
+    std::sort(m_pseudoDevices.begin(), m_pseudoDevices.end());
+}
+
+void DriveTable::AddPassedOver(const PassedOverMount& mount)
+{
+    const std::string point = WithoutTrailingSlash(mount.mountPoint);
+    const std::size_t slash = point.rfind('/');
+    if (point.empty() || point[0] != '/' || slash == std::string::npos || slash + 1 == point.size())
+        return; // the root, or no absolute path
+    const std::string folder = slash == 0 ? std::string("/") : point.substr(0, slash);
+    m_passedOver[folder].push_back({point.substr(slash + 1), mount.parentMountId});
+}
+
+std::vector<std::string_view> DriveTable::PassedOverNames(std::string_view folder, std::uint64_t mountId) const
+{
+    std::vector<std::string_view> names;
+    const auto it = m_passedOver.find(folder);
+    if (it == m_passedOver.end())
+        return names;
+    for (const MountName& m : it->second)
+        if (m.parentMountId == 0 || mountId == 0 || m.parentMountId == mountId)
+            names.push_back(m.name);
+    return names;
+}
+
+bool DriveTable::OnPseudoFileSystem(std::uint64_t device) const
+{
+    return std::binary_search(m_pseudoDevices.begin(), m_pseudoDevices.end(), device);
 }
 
 const DriveEntry* DriveTable::FindLetter(char letter) const
@@ -140,6 +179,11 @@ std::shared_ptr<const DriveTable> CurrentDriveTable()
 }
 
 void InstallFakeDriveTable(std::vector<DriveEntry> drives)
+{
+    InstallFakeDriveTable(DriveTable(std::move(drives)));
+}
+
+void InstallFakeDriveTable(DriveTable drives)
 {
     auto table = std::make_shared<const DriveTable>(std::move(drives));
     std::lock_guard lock(State().mutex);

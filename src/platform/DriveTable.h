@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,11 +40,25 @@ struct DriveEntry
     std::string uncShare; // "\\server\share" that this (network) drive serves, or empty
 };
 
+// A mount point that listings of the folder holding it pass over, as they pass over names Windows
+// could not hold: the root of a drive with a letter of its own (on Windows, C:\ never holds D:'s
+// files), or a pseudo file system such as proc or sysfs (never a letter, nothing on it is a file).
+// Other mounts without a letter (bind mounts, disks beyond Z:) stay reachable through their folder.
+struct PassedOverMount
+{
+    std::string mountPoint;          // absolute host path without links
+    std::uint64_t parentMountId = 0; // the kernel's id of the mount it sits on; 0: not known
+};
+
 class DriveTable
 {
   public:
     DriveTable() = default;
+    // A table of fake drives: the roots of its present drives (other than "/") are passed over.
     explicit DriveTable(std::vector<DriveEntry> drives);
+    // The host's table: its passed-over mounts, and the device numbers of its pseudo file systems.
+    DriveTable(std::vector<DriveEntry> drives, const std::vector<PassedOverMount>& passedOver,
+               std::vector<std::uint64_t> pseudoDevices);
 
     // Drives in letter order.
     const std::vector<DriveEntry>& Drives() const { return m_drives; }
@@ -57,8 +73,30 @@ class DriveTable
     // path (always found while C: is in the table).
     const DriveEntry* FindHostPath(std::string_view hostPath) const;
 
+    // The names in a host folder (absolute, without links) that are passed-over mount points.
+    // mountId is the kernel's id of the mount the folder was opened on (0: not known): a mount
+    // point recorded on another mount is hidden under a later mount over the folder, and the
+    // entry of that name is the folder's own.
+    std::vector<std::string_view> PassedOverNames(std::string_view folder, std::uint64_t mountId) const;
+    bool PassesOverMounts() const { return !m_passedOver.empty(); }
+
+    // Whether a file or folder with this device number lies on a pseudo file system. The host
+    // root is never one of them, whatever holds it (overlay in a container).
+    bool OnPseudoFileSystem(std::uint64_t device) const;
+    bool HasPseudoFileSystems() const { return !m_pseudoDevices.empty(); }
+
   private:
+    struct MountName
+    {
+        std::string name;
+        std::uint64_t parentMountId;
+    };
+
+    void AddPassedOver(const PassedOverMount& mount);
+
     std::vector<DriveEntry> m_drives;
+    std::map<std::string, std::vector<MountName>, std::less<>> m_passedOver; // by the folder holding them
+    std::vector<std::uint64_t> m_pseudoDevices;                              // sorted
 };
 
 // The table in force: the fake one while installed, else the host's, rebuilt whenever the
@@ -68,6 +106,8 @@ std::shared_ptr<const DriveTable> CurrentDriveTable();
 // Replaces the host's table by the given drives until RemoveFakeDriveTable. Each present drive
 // needs an existing host folder as its root.
 void InstallFakeDriveTable(std::vector<DriveEntry> drives);
+// Installs a whole table, e.g. one built by DriveTableFromMountInfo from a mount table of a test's own.
+void InstallFakeDriveTable(DriveTable table);
 void RemoveFakeDriveTable();
 
 // Installs a fake table for the lifetime of the object.
@@ -75,6 +115,7 @@ class FakeDriveTableScope
 {
   public:
     explicit FakeDriveTableScope(std::vector<DriveEntry> drives) { InstallFakeDriveTable(std::move(drives)); }
+    explicit FakeDriveTableScope(DriveTable table) { InstallFakeDriveTable(std::move(table)); }
     ~FakeDriveTableScope() { RemoveFakeDriveTable(); }
     FakeDriveTableScope(const FakeDriveTableScope&) = delete;
     FakeDriveTableScope& operator=(const FakeDriveTableScope&) = delete;

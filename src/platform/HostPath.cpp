@@ -80,6 +80,7 @@ std::optional<std::string> ToHostPath(std::string_view drivePath)
         return std::nullopt;
 
     std::string host = entry->hostRoot;
+    std::size_t found = host.size(); // the part of host that exists
     bool matching = true;
     for (const std::string& part : NormalisedComponents(drivePath.substr(drive.size()), "\\/")) {
         std::string next = Join(host, part);
@@ -93,6 +94,15 @@ std::optional<std::string> ToHostPath(std::string_view drivePath)
                 matching = false;
         }
         host = std::move(next);
+        if (matching)
+            found = host.size();
+    }
+    if (table->HasPseudoFileSystems()) {
+        struct stat st
+        {
+        };
+        if (stat(host.substr(0, found).c_str(), &st) == 0 && table->OnPseudoFileSystem(st.st_dev))
+            return std::nullopt;
     }
     return host;
 }

@@ -14,6 +14,16 @@ namespace qv {
 // the exact name first, else the first name in the folder (in listing order) equal to it with
 // ASCII case folding; from the first component that matches nothing on, the rest is taken as
 // written. Empty when the drive is absent or unknown, or the path holds a NUL byte.
+//
+// Mounts inside a drive: a listing passes over the mount points of other lettered drives and of
+// pseudo file systems (see DirectoryList.h), and paths through them follow one rule each:
+// - A pseudo file system (proc, sysfs, devtmpfs, cgroup, ...) holds no file or folder of ours: a
+//   path whose deepest existing part (links followed) lies on one is empty too, whichever drive
+//   it is written on ("C:\proc\1", "C:\sys", "C:\home\u\link-to-proc\kmsg"). So the scan, the
+//   presence check and the analysis treat it as a folder or file that is not there.
+// - Another drive's medium reached through C: resolves like any path ("C:\media\stick\a.jpg" is
+//   the file that "D:\a.jpg" names): a path written out is taken as meant, only the listing of
+//   "C:\media" does not show "stick", so a scan of C: never walks onto D:.
 std::optional<std::string> ToHostPath(std::string_view drivePath);
 
 // True when a drive path names its drive's root: "C:\", "C:", "\\server\share\", "C:\a\.." are roots.

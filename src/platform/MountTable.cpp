@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace qv {
@@ -18,6 +21,8 @@ namespace {
 
 struct MountRecord
 {
+    std::uint64_t id = 0;
+    std::uint64_t parentId = 0;
     unsigned major = 0;
     unsigned minor = 0;
     std::string root;
@@ -82,12 +87,21 @@ std::vector<MountRecord> ParseMountInfo(std::string_view text)
         MountRecord m;
         if (std::sscanf(f[2].c_str(), "%u:%u", &m.major, &m.minor) != 2)
             continue;
+        m.id = std::strtoull(f[0].c_str(), nullptr, 10);
+        m.parentId = std::strtoull(f[1].c_str(), nullptr, 10);
         m.root = DecodeOctal(f[3]);
         m.mountPoint = DecodeOctal(f[4]);
         m.fsType = DecodeOctal(dash[1]);
         m.source = DecodeOctal(dash[2]);
-        // A later mount on the same point hides the earlier one.
-        std::erase_if(mounts, [&](const MountRecord& o) { return o.mountPoint == m.mountPoint; });
+        // A later mount on the same point hides the earlier one. Stacked on it, it is seen in the
+        // folder holding the point where the earlier one was.
+        std::erase_if(mounts, [&](const MountRecord& o) {
+            if (o.mountPoint != m.mountPoint)
+                return false;
+            if (m.parentId == o.id)
+                m.parentId = o.parentId;
+            return true;
+        });
         mounts.push_back(std::move(m));
     }
     return mounts;
@@ -324,7 +338,25 @@ DriveTable DriveTableFromMountInfo(std::string_view mountInfo, const std::string
                   [](const RememberedLetter& a, const RememberedLetter& b) { return a.letter < b.letter; });
         WriteLettersFile(lettersPath, letters);
     }
-    return DriveTable(std::move(drives));
+
+    std::vector<PassedOverMount> passedOver;
+    std::set<std::uint64_t> pseudoDevices;
+    std::set<std::uint64_t> otherDevices;
+    for (const MountRecord& m : mounts) {
+        const bool pseudo = m.mountPoint != "/" && IsPseudoFs(m.fsType);
+        const bool ownLetter = std::any_of(letters.begin(), letters.end(), [&](const RememberedLetter& l) {
+            return l.mountPoint == m.mountPoint && lettered.count(m.mountPoint) != 0;
+        });
+        if (pseudo || ownLetter)
+            passedOver.push_back({m.mountPoint, m.parentId});
+        (pseudo ? pseudoDevices : otherDevices).insert(makedev(m.major, m.minor));
+    }
+    // A device number that also serves an ordinary mount (the host root above all) names no
+    // pseudo file system alone.
+    std::vector<std::uint64_t> pseudoOnly;
+    std::set_difference(pseudoDevices.begin(), pseudoDevices.end(), otherDevices.begin(), otherDevices.end(),
+                        std::back_inserter(pseudoOnly));
+    return DriveTable(std::move(drives), passedOver, std::move(pseudoOnly));
 }
 
 } // namespace qv

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/sysmacros.h>
+
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 using namespace qv;
 
@@ -208,4 +213,59 @@ TEST(DriveTable, FakeTableReplacesTheHostsUntilRemoved)
         EXPECT_EQ(GetDriveType("C:\\"), DRIVE_NO_ROOT_DIR);
     }
     EXPECT_EQ(GetDriveType("C:\\"), DRIVE_FIXED);
+}
+
+TEST(DriveTable, ListingsPassOverLetteredAndPseudoMountsOnly)
+{
+    std::string mounts = "28 1 8:1 / / rw - ext4 /dev/sdz9 rw\n"
+                         "22 28 0:21 / /proc rw - proc proc rw\n"
+                         "23 28 0:22 / /sys rw - sysfs sysfs rw\n"
+                         "30 23 0:32 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
+                         "24 28 0:6 / /dev rw - devtmpfs udev rw\n"
+                         "25 24 0:25 / /dev/pts rw - devpts devpts rw\n"
+                         "26 25 0:26 / /dev/pts rw - devpts devpts rw\n" // stacked on the first
+                         "27 24 0:27 / /dev/shm rw - tmpfs tmpfs rw\n"
+                         "31 28 0:33 / /media/u/KINGSTON rw - vfat /dev/sdz1 rw\n"
+                         "37 28 8:1 /home/u/shared /srv/bind rw - ext4 /dev/sdz9 rw\n"
+                         "38 28 0:39 / /tmp rw - tmpfs tmpfs rw\n"
+                         "39 28 0:40 / /srv/x rw - ext4 /dev/sdz8 rw\n"
+                         "40 39 0:41 / /srv/x/far rw - ext4 /dev/sdz7 rw\n" // over-mounted below
+                         "41 28 0:42 / /srv/x rw - ext4 /dev/sdz6 rw\n";
+    // Letters run out at Z:: with D: to F: taken above, 20 network disks take G: to Z: and 3 get none.
+    for (int i = 0; i < 23; ++i)
+        mounts += std::to_string(100 + i) + " 28 0:" + std::to_string(100 + i) + " / /mnt/n" + std::to_string(i) +
+                  " rw - nfs srv:/n" + std::to_string(i) + " rw\n";
+    const DriveTable table = DriveTableFromMountInfo(mounts, "");
+    const auto names = [&](std::string_view folder, std::uint64_t mountId) {
+        const auto views = table.PassedOverNames(folder, mountId);
+        std::vector<std::string> out(views.begin(), views.end());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(names("/", 28), (Names{"dev", "proc", "sys"}));
+    EXPECT_EQ(names("/", 0), (Names{"dev", "proc", "sys"})); // mount id not known
+    EXPECT_EQ(names("/", 99), Names{});                      // another mount over "/" hides them
+    EXPECT_EQ(names("/dev", 24), Names{"pts"});              // stacked mounts sit where the first one does
+    EXPECT_EQ(names("/sys/fs", 23), Names{"cgroup"});
+    EXPECT_EQ(names("/media/u", 28), Names{"KINGSTON"});
+    EXPECT_EQ(names("/srv", 28), Names{"x"}); // "bind" has no letter
+    EXPECT_EQ(names("/srv/x", 41), Names{});  // "far" lies under the disk mounted over it
+    EXPECT_EQ(names("/mnt", 28).size(), 20u);
+    EXPECT_EQ(table.FindLetter('Z')->hostRoot, "/mnt/n19");
+    EXPECT_EQ(table.FindHostPath("/mnt/n20")->letter, 'C');
+
+    EXPECT_TRUE(table.OnPseudoFileSystem(makedev(0, 21)));
+    EXPECT_TRUE(table.OnPseudoFileSystem(makedev(0, 26)));
+    EXPECT_FALSE(table.OnPseudoFileSystem(makedev(8, 1)));
+    EXPECT_FALSE(table.OnPseudoFileSystem(makedev(0, 33)));
+    EXPECT_FALSE(table.OnPseudoFileSystem(makedev(0, 39)));
+
+    // An overlay root (a container) is C:, never a pseudo file system, though other overlays are.
+    const DriveTable container = DriveTableFromMountInfo("28 1 0:50 / / rw - overlay overlay rw\n"
+                                                         "29 28 0:51 / /var/lib/o/merged rw - overlay overlay rw\n",
+                                                         "");
+    EXPECT_FALSE(container.OnPseudoFileSystem(makedev(0, 50)));
+    EXPECT_TRUE(container.OnPseudoFileSystem(makedev(0, 51)));
+    EXPECT_EQ(container.PassedOverNames("/var/lib/o", 28), std::vector<std::string_view>{"merged"});
 }
