@@ -5,8 +5,10 @@
 #include "engine/TWExceptions.h"
 #include "platform/DirectoryList.h"
 #include "platform/DriveTable.h"
+#include "platform/HostPath.h"
 
 #include "util/FakeDrive.h"
+#include "util/LoopMount.h"
 #include "util/OrdinaryUser.h"
 #include "util/TempDir.h"
 
@@ -18,6 +20,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -411,6 +414,49 @@ TEST(FolderScan, EmptyDriveRootYieldsNothingAndStaysMissing)
     stick.RootFolder->Rescan(true, true, true);
     EXPECT_FALSE(stick.RootFolder->Missing);
     EXPECT_EQ(stick.RootFolder->FirstFile->GetFullPath(), "E:\\a.jpg");
+}
+
+void CollectFiles(const TTWFolderNode& folder, std::vector<std::string>& paths)
+{
+    for (const TTWFileNode* f = folder.FirstFile; f; f = f->Next)
+        paths.push_back(f->GetFullPath());
+    for (const TTWFolderNode* c = folder.FirstChild; c; c = c->Next)
+        CollectFiles(*c, paths);
+}
+
+// On the host's own drives: the stick's files are cataloged under its letter only, never a second
+// time through the folder it is mounted in.
+TEST(FolderScan, FolderHoldingAnotherDrivesMountLeavesTheMountOut)
+{
+    qvtest::LoopMount stick("QVSCANSTICK");
+    if (!stick.Mounted())
+        GTEST_SKIP() << "loop mounting is not permitted here";
+    qvtest::TempDir letters;
+    qv::SetDriveLettersFile((letters.path() / "drives.lst").string());
+    const fs::path above = stick.MountPoint().parent_path();
+    fs::create_directories(stick.MountPoint() / "DCIM");
+    std::ofstream(stick.MountPoint() / "DCIM" / "a.jpg") << "on the stick";
+    std::ofstream(above / "photo.jpg") << "beside it";
+    const char letter = qv::CurrentDriveTable()->FindHostPath(stick.MountPoint().string())->letter;
+    ASSERT_NE(letter, 'C');
+
+    TTWRootNode folder(nullptr);
+    folder.Path = qv::ToDrivePath(above.string()).value() + "\\";
+    folder.RootFolder->Name = folder.Path;
+    folder.RootFolder->Rescan(true, true, true);
+    std::vector<std::string> files;
+    CollectFiles(*folder.RootFolder, files);
+    EXPECT_EQ(files, (std::vector<std::string>{folder.Path + "image", folder.Path + "photo.jpg"}));
+    EXPECT_EQ(folder.RootFolder->FirstChild, nullptr);
+
+    TTWRootNode own(nullptr);
+    own.Path = std::string(1, letter) + ":\\";
+    own.RootFolder->Name = own.Path;
+    own.RootFolder->Rescan(true, true, true);
+    files.clear();
+    CollectFiles(*own.RootFolder, files);
+    EXPECT_EQ(files, std::vector<std::string>{own.Path + "DCIM\\a.jpg"});
+    qv::SetDriveLettersFile("");
 }
 
 TEST_F(FolderScanTest, HugeFilesKeepTheLow32BitsOfTheirSizeAsSigned)
