@@ -6,6 +6,7 @@
 #include "platform/HostPath.h"
 
 #include "util/BindMount.h"
+#include "util/FakeDrive.h"
 #include "util/LoopMount.h"
 #include "util/TempDir.h"
 
@@ -92,16 +93,10 @@ TEST(MountListing, FakeDriveInsideAnotherIsNotListedInItsParent)
     disks.write("stick/a.jpg", "a");
     disks.write("gone/b.jpg", "b");
     disks.write("plain/c.jpg", "c");
-    std::vector<DriveEntry> drives(3);
-    drives[0].hostRoot = disks.str();
-    drives[1].letter = 'D';
-    drives[1].hostRoot = (disks.path() / "stick").string();
-    drives[1].type = DRIVE_REMOVABLE;
-    drives[2].letter = 'E';
-    drives[2].hostRoot = (disks.path() / "gone").string();
-    drives[2].type = DRIVE_REMOVABLE;
-    drives[2].present = false; // a letter without a medium: its folder is just a folder of C:
-    FakeDriveTableScope table(drives);
+    // E: is a letter without a medium: its folder is just a folder of C:.
+    FakeDriveTableScope table({qvtest::Drive('C', disks.str(), DRIVE_FIXED),
+                               qvtest::Drive('D', (disks.path() / "stick").string(), DRIVE_REMOVABLE),
+                               qvtest::Drive('E', (disks.path() / "gone").string(), DRIVE_REMOVABLE, "", false)});
 
     EXPECT_FALSE(Lists("C:\\", "stick"));
     EXPECT_TRUE(Lists("C:\\", "gone"));
