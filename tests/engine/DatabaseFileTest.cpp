@@ -6,14 +6,13 @@
 #include "engine/TWExceptions.h"
 #include "platform/StreamErrors.h"
 #include "engine/TTWCatalogManager.h"
+#include "util/FileSizeLimit.h"
 #include "util/TempDriveC.h"
 #include "util/ValueBytes.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 #include <typeinfo>
 #include <vector>
 
@@ -126,27 +125,6 @@ std::string Content(const Markers& m)
         w.WriteInteger(m.catalogEnd);
     });
 }
-
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_handler)(int) = nullptr;
-};
 
 } // namespace
 
@@ -401,7 +379,7 @@ TEST(DatabaseFile, FailedSaveKeepsThePreviousFile)
             s[k] = static_cast<std::uint8_t>((i * 31 + k * k) % 4);
     }
     {
-        FileSizeLimit full(static_cast<rlim_t>(before.size() + 4096));
+        qvtest::FileSizeLimit full(static_cast<rlim_t>(before.size() + 4096));
         EXPECT_THROW(db.SaveToFile("C:\\db.qdb"), qv::EWriteError);
     }
     EXPECT_EQ(db.State, stIdle);

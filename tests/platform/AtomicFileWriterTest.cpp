@@ -1,14 +1,13 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/StreamErrors.h"
+#include "util/FileSizeLimit.h"
 #include "util/TempDriveC.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace qv;
@@ -28,28 +27,6 @@ std::size_t EntriesIn(const fs::path& dir)
 {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
-
-// Makes writes beyond a size fail as on a full disk (EFBIG instead of a signal), for one scope.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 } // namespace
 
@@ -101,7 +78,7 @@ TEST(AtomicFileWriter, FullDiskRaisesWriteErrorAndKeepsTheOldFile)
     const std::string big(1 << 20, 'x');
     {
         AtomicFileWriter writer("C:\\db.qdb");
-        FileSizeLimit limit(64 * 1024);
+        qvtest::FileSizeLimit limit(64 * 1024);
         EXPECT_THROW(writer.Write(big.data(), big.size()), EWriteError);
     }
     EXPECT_EQ(Slurp(target), "previous");
