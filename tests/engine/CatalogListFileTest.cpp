@@ -7,6 +7,7 @@
 #include "engine/TWExceptions.h"
 #include "platform/IniFile.h"
 #include "platform/StreamErrors.h"
+#include "util/FileBytes.h"
 #include "util/TempDriveC.h"
 #include "util/ValueBytes.h"
 

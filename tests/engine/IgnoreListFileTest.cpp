@@ -2,6 +2,7 @@
 #include "engine/TWExceptions.h"
 #include "platform/StreamErrors.h"
 #include "support/gWorldGlobal.h"
+#include "util/FileBytes.h"
 #include "util/OrdinaryUser.h"
 #include "util/TempDriveC.h"
 #include "util/ValueBytes.h"

@@ -4,6 +4,7 @@
 #include "engine/ValueReader.h"
 #include "engine/ValueWriter.h"
 #include "platform/StreamErrors.h"
+#include "util/FileBytes.h"
 #include "util/TempDriveC.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <random>
-#include <sstream>
 #include <zlib.h>
 
 using namespace qv;
@@ -249,10 +248,7 @@ TEST(ValueFile, OneZlibStreamAtTheDefaultLevelWithItsChecksumChecked)
         file.Writer().WriteListEnd();
         file.Commit();
     }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string compressed = ss.str();
+    const std::string compressed = qvtest::ReadFileBytes(path);
     ASSERT_GE(compressed.size(), 6u);
     EXPECT_EQ(Hex(compressed.substr(0, 2)), "78 9C");
     uLongf size = 64;

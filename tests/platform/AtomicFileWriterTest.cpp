@@ -1,27 +1,19 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/StreamErrors.h"
+#include "util/FileBytes.h"
 #include "util/FileSizeLimit.h"
 #include "util/TempDriveC.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 using namespace qv;
+using qvtest::ReadFileBytes;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::size_t EntriesIn(const fs::path& dir)
 {
@@ -38,17 +30,17 @@ TEST(AtomicFileWriter, ReplacesTheTargetOnlyOnCommitAndKeepsItsMode)
     {
         AtomicFileWriter writer("C:\\List.TWC"); // found with ASCII folding
         writer.Write("new content", 11);
-        EXPECT_EQ(Slurp(target), "old");
+        EXPECT_EQ(ReadFileBytes(target), "old");
         writer.Commit();
     }
-    EXPECT_EQ(Slurp(target), "new content");
+    EXPECT_EQ(ReadFileBytes(target), "new content");
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     {
         AtomicFileWriter abandoned("C:\\list.twc");
         abandoned.Write("lost", 4);
     }
-    EXPECT_EQ(Slurp(target), "new content");
+    EXPECT_EQ(ReadFileBytes(target), "new content");
     EXPECT_EQ(EntriesIn(dir.path()), 1u) << "no temporary file is left behind";
 }
 
@@ -68,7 +60,7 @@ TEST(AtomicFileWriter, CreateErrorsNameTheGivenPath)
             EXPECT_EQ(e.what(), std::string("无法创建文件 ") + path);
         }
     }
-    EXPECT_EQ(Slurp(readOnly), "keep");
+    EXPECT_EQ(ReadFileBytes(readOnly), "keep");
 }
 
 TEST(AtomicFileWriter, FullDiskRaisesWriteErrorAndKeepsTheOldFile)
@@ -81,7 +73,7 @@ TEST(AtomicFileWriter, FullDiskRaisesWriteErrorAndKeepsTheOldFile)
         qvtest::FileSizeLimit limit(64 * 1024);
         EXPECT_THROW(writer.Write(big.data(), big.size()), EWriteError);
     }
-    EXPECT_EQ(Slurp(target), "previous");
+    EXPECT_EQ(ReadFileBytes(target), "previous");
     EXPECT_EQ(EntriesIn(dir.path()), 1u);
 }
 
@@ -94,5 +86,5 @@ TEST(AtomicFileWriter, WritesThroughASymlinkToItsTarget)
     writer.Write("b", 1);
     writer.Commit();
     EXPECT_TRUE(fs::is_symlink(dir.path() / "link.ini"));
-    EXPECT_EQ(Slurp(real), "b");
+    EXPECT_EQ(ReadFileBytes(real), "b");
 }

@@ -1,6 +1,7 @@
 #include "platform/DriveTable.h"
 #include "platform/Drives.h"
 
+#include "util/FileBytes.h"
 #include "util/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +9,11 @@
 #include <sys/sysmacros.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 using namespace qv;
+using qvtest::ReadFileBytes;
 
 namespace {
 
@@ -35,14 +35,6 @@ const char* const kDesktopMounts = "22 1 0:21 / /proc rw - proc proc rw\n"
                                    "37 28 0:30 /home/u/shared /srv/bind rw - ext4 /dev/nvme9n9p9 rw\n"
                                    "38 28 0:39 / /tmp rw - tmpfs tmpfs rw\n"
                                    "39 28 0:40 / /home/u/.cache/doc rw - fuse.portal portal rw\n";
-
-std::string ReadFile(const std::filesystem::path& p)
-{
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 } // namespace
 
@@ -78,7 +70,7 @@ TEST(DriveTable, MountsGetLettersByKind)
     EXPECT_EQ(table.FindUncShare("\\\\NAS\\photos"), table.FindLetter('f'));
     EXPECT_EQ(table.FindHostPath("/media/u/KINGSTON/DCIM"), table.FindLetter('D'));
     EXPECT_EQ(table.FindHostPath("/media/u/KINGSTONE"), table.FindLetter('C'));
-    EXPECT_NE(ReadFile(letters).find("E\t5\t/media/u/DVD\\040Vol\n"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(letters).find("E\t5\t/media/u/DVD\\040Vol\n"), std::string::npos);
 }
 
 TEST(DriveTable, LettersStayWithTheirMountPoints)
@@ -146,7 +138,7 @@ TEST(DriveTable, MountPointsLongGoneGiveTheirLettersToNewDisks)
     // The new disk keeps its letter next time.
     const DriveTable again = DriveTableFromMountInfo(root + fresh, letters.string());
     EXPECT_EQ(again.FindLetter('E')->hostRoot, "/media/u/NEW");
-    EXPECT_EQ(ReadFile(letters).find("/media/u/OLDE"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(letters).find("/media/u/OLDE"), std::string::npos);
 }
 
 TEST(DriveTable, WithoutMountTableTheRootIsDriveC)

@@ -1,24 +1,14 @@
 #include "platform/IniFile.h"
+#include "util/FileBytes.h"
 #include "util/TempDriveC.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 using namespace qv;
+using qvtest::ReadFileBytes;
 namespace fs = std::filesystem;
-
-namespace {
-std::string Slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-} // namespace
 
 TEST(IniFile, NamesFoldAsciiOnlyAndOrderIsKept)
 {
@@ -70,7 +60,7 @@ TEST(IniFile, SavesAtomicallyAndReloads)
     missing.WriteInteger("CurrentDatabases", "dbcount", 1);
     missing.WriteString("CurrentDatabases", "db_0", "C:\\数据\\a.qdb");
     missing.UpdateFile();
-    EXPECT_EQ(Slurp(path), "[CurrentDatabases]\r\ndbcount=1\r\ndb_0=C:\\数据\\a.qdb\r\n");
+    EXPECT_EQ(ReadFileBytes(path), "[CurrentDatabases]\r\ndbcount=1\r\ndb_0=C:\\数据\\a.qdb\r\n");
     IniFile again("c:\\DEFAULT.twc");
     EXPECT_EQ(again.ReadString("CurrentDatabases", "db_0", ""), "C:\\数据\\a.qdb");
 

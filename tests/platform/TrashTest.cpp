@@ -1,5 +1,6 @@
 #include "platform/Trash.h"
 
+#include "util/FileBytes.h"
 #include "util/LoopMount.h"
 #include "util/ScopedEnv.h"
 #include "util/TempDir.h"
@@ -8,27 +9,19 @@
 
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qv;
+using qvtest::ReadFileBytes;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& p)
-{
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string PathKey(const fs::path& info)
 {
     std::smatch m;
-    const std::string text = ReadFile(info);
+    const std::string text = ReadFileBytes(info);
     EXPECT_TRUE(std::regex_match(text, m,
                                  std::regex("\\[Trash Info\\]\nPath=(.*)\n"
                                             "DeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")))
@@ -52,9 +45,9 @@ TEST(Trash, HomeTrashKeepsOriginalPathsAndAvoidsNameClashes)
     EXPECT_FALSE(fs::exists(second));
 
     const fs::path trash = dir.path() / "data/Trash";
-    EXPECT_EQ(ReadFile(trash / "files/Bild ä.jpg"), "one");
-    EXPECT_EQ(ReadFile(trash / "files/Bild ä.2.jpg"), "two");
-    EXPECT_EQ(ReadFile(trash / "files/.profile"), "three");
+    EXPECT_EQ(ReadFileBytes(trash / "files/Bild ä.jpg"), "one");
+    EXPECT_EQ(ReadFileBytes(trash / "files/Bild ä.2.jpg"), "two");
+    EXPECT_EQ(ReadFileBytes(trash / "files/.profile"), "three");
     EXPECT_EQ(PathKey(trash / "info/Bild ä.jpg.trashinfo"), dir.str() + "/Fotos%202019/Bild%20%C3%A4.jpg");
     EXPECT_EQ(PathKey(trash / "info/Bild ä.2.jpg.trashinfo"), dir.str() + "/other/Bild%20%C3%A4.jpg");
     struct stat st
@@ -89,7 +82,7 @@ TEST(Trash, OnlyRegularFilesAndNeverDeletesOnFailure)
     qvtest::ScopedEnv blocked("XDG_DATA_HOME", (dir.path() / "blocked").string());
     const auto victim = dir.write("victim.jpg", "v");
     EXPECT_FALSE(MoveToTrash(victim.string()));
-    EXPECT_EQ(ReadFile(victim), "v");
+    EXPECT_EQ(ReadFileBytes(victim), "v");
 }
 
 TEST(Trash, LongNamesStillFit)
@@ -129,7 +122,7 @@ TEST(Trash, FilesOnOtherMountsGoToTheirTopDirectory)
 
     // No shared .Trash: the user's own .Trash-$uid.
     ASSERT_TRUE(MoveToTrash((top / "sub dir/a.jpg").string()));
-    EXPECT_EQ(ReadFile(top / (".Trash-" + uid) / "files/a.jpg"), "a");
+    EXPECT_EQ(ReadFileBytes(top / (".Trash-" + uid) / "files/a.jpg"), "a");
     EXPECT_EQ(PathKey(top / (".Trash-" + uid) / "info/a.jpg.trashinfo"), "sub%20dir/a.jpg");
     EXPECT_FALSE(fs::exists(dir.path() / "data/Trash/files/a.jpg"));
 
@@ -142,6 +135,6 @@ TEST(Trash, FilesOnOtherMountsGoToTheirTopDirectory)
     // A sticky one is.
     chmod((top / ".Trash").c_str(), 01777);
     ASSERT_TRUE(MoveToTrash((top / "c.jpg").string()));
-    EXPECT_EQ(ReadFile(top / ".Trash" / uid / "files/c.jpg"), "c");
+    EXPECT_EQ(ReadFileBytes(top / ".Trash" / uid / "files/c.jpg"), "c");
     EXPECT_EQ(PathKey(top / ".Trash" / uid / "info/c.jpg.trashinfo"), "c.jpg");
 }

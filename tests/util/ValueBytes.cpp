@@ -3,8 +3,6 @@
 #include "engine/CompressStream.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <zlib.h>
 
@@ -26,14 +24,6 @@ std::string Hex(std::string_view bytes)
         out += buf;
     }
     return out;
-}
-
-std::string ReadFileBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 std::string Inflate(std::string_view compressed)

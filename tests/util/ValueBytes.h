@@ -2,7 +2,6 @@
 
 #include "engine/ValueWriter.h"
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,7 +10,6 @@ namespace qvtest {
 
 // Helpers for tests of the zlib-wrapped value files.
 std::string Hex(std::string_view bytes);
-std::string ReadFileBytes(const std::filesystem::path& path);
 // The decompressed content of a whole zlib stream; throws when it is not one.
 std::string Inflate(std::string_view compressed);
 // One zlib stream at the default level around the bytes.
