@@ -11,6 +11,7 @@
 
 #include "util/FakeDrive.h"
 #include "util/MessageRecorder.h"
+#include "util/SignatureLevels.h"
 #include "util/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -34,14 +35,7 @@ std::string Fixture(const std::string& name)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string Levels(const qv::SignatureBlock& s)
-{
-    std::string out;
-    if (const std::uint8_t* p = s.Get())
-        for (std::size_t i = 0; i < qv::SignatureBlock::Size; ++i)
-            out += static_cast<char>('0' + p[i]);
-    return out;
-}
+using qvtest::Levels;
 
 TTWFileNode* FindFile(TTWFolderNode* folder, const std::string& name)
 {

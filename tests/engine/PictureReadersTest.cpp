@@ -7,6 +7,7 @@
 #include "PictureWriter.h"
 #include "platform/HostPath.h"
 #include "platform/StreamErrors.h"
+#include "util/SignatureLevels.h"
 #include "util/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -58,13 +59,7 @@ bool SamePixels(const qv::Bitmap& a, const qv::Bitmap& b)
     return true;
 }
 
-std::string Levels(const TSignature& s)
-{
-    std::string out;
-    for (std::uint8_t v : s)
-        out += static_cast<char>('0' + v);
-    return out;
-}
+using qvtest::Levels;
 
 // The error message MakeSignature gives for a file, or "" when it succeeds.
 std::string SignatureError(const std::string& path)

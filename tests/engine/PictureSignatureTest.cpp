@@ -1,5 +1,6 @@
 #include "engine/PictureSignature.h"
 #include "engine/GreyPalette.h"
+#include "util/SignatureLevels.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,7 @@ qv::Bitmap Uniform(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b)
     return bitmap;
 }
 
-std::string Levels(const TSignature& s)
-{
-    std::string out;
-    for (std::uint8_t v : s)
-        out += static_cast<char>('0' + v);
-    return out;
-}
+using qvtest::Levels;
 
 std::string SignatureOf(qv::Bitmap bitmap)
 {
