@@ -59,6 +59,18 @@ bool SamePixels(const qv::Bitmap& a, const qv::Bitmap& b)
     return true;
 }
 
+// Decodes a fixture that holds the 64 x 48 sample picture and compares its pixels.
+void ExpectSamplePicture(const char* name)
+{
+    int w = 0;
+    int h = 0;
+    const auto bitmap = LoadImageBitmap(Fixture(name), w, h, 50, 50, true);
+    ASSERT_TRUE(bitmap) << name;
+    EXPECT_EQ(w, 64) << name;
+    EXPECT_EQ(h, 48) << name;
+    EXPECT_TRUE(SamePixels(*bitmap, qvtools::SamplePicture(64, 48).toBitmap())) << name;
+}
+
 using qvtest::Levels;
 
 // The error message MakeSignature gives for a file, or "" when it succeeds.
@@ -84,18 +96,10 @@ std::string JpegError(int code)
 
 TEST(BmpReader, EveryLayoutGivesTheSamePixels)
 {
-    const qv::Bitmap expected = qvtools::SamplePicture(64, 48).toBitmap();
     for (const char* name : {"core8.bmp", "core24.bmp", "info4.bmp", "info8.bmp", "info8_topdown.bmp", "info16.bmp",
                              "info16_565.bmp", "info24.bmp", "info32.bmp", "info32_fields.bmp", "rle4.bmp", "rle8.bmp",
-                             "v4_565.bmp", "v5_24_topdown.bmp", "v5_rle8.bmp"}) {
-        int w = 0;
-        int h = 0;
-        const auto bitmap = LoadImageBitmap(Fixture(name), w, h, 50, 50, true);
-        ASSERT_TRUE(bitmap) << name;
-        EXPECT_EQ(w, 64) << name;
-        EXPECT_EQ(h, 48) << name;
-        EXPECT_TRUE(SamePixels(*bitmap, expected)) << name;
-    }
+                             "v4_565.bmp", "v5_24_topdown.bmp", "v5_rle8.bmp"})
+        ExpectSamplePicture(name);
     int w = 0;
     int h = 0;
     const auto mono = LoadImageBitmap(Fixture("info1.bmp"), w, h, 50, 50, true);
@@ -107,16 +111,8 @@ TEST(BmpReader, EveryLayoutGivesTheSamePixels)
 
 TEST(GifReader, FirstImageAtItsOwnSizeInterlacedOrNot)
 {
-    const qv::Bitmap expected = qvtools::SamplePicture(64, 48).toBitmap();
-    for (const char* name : {"interlaced.gif", "two_images.gif"}) {
-        int w = 0;
-        int h = 0;
-        const auto bitmap = LoadImageBitmap(Fixture(name), w, h, 50, 50, true);
-        ASSERT_TRUE(bitmap) << name;
-        EXPECT_EQ(w, 64) << name;
-        EXPECT_EQ(h, 48) << name;
-        EXPECT_TRUE(SamePixels(*bitmap, expected)) << name;
-    }
+    for (const char* name : {"interlaced.gif", "two_images.gif"})
+        ExpectSamplePicture(name);
 }
 
 TEST(MakeSignature, GoldenSignaturesOfCheckedInPictures)
