@@ -23,6 +23,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -113,22 +114,17 @@ class FileAnalysisTest : public ::testing::Test
         return root;
     }
 
-    std::vector<std::string> Files() const
+    // The events of one kind, without the word that names the kind.
+    std::vector<std::string> EventsOf(std::string_view kind) const
     {
         std::vector<std::string> out;
         for (const std::string& e : events)
-            if (e.rfind("file ", 0) == 0)
-                out.push_back(e.substr(5));
+            if (e.rfind(kind, 0) == 0)
+                out.push_back(e.substr(kind.size()));
         return out;
     }
-    std::vector<std::string> States() const
-    {
-        std::vector<std::string> out;
-        for (const std::string& e : events)
-            if (e.rfind("state ", 0) == 0)
-                out.push_back(e.substr(6));
-        return out;
-    }
+    std::vector<std::string> Files() const { return EventsOf("file "); }
+    std::vector<std::string> States() const { return EventsOf("state "); }
 };
 
 TEST(ImageMask, WholeExtensionsOnly)
