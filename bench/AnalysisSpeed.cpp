@@ -12,6 +12,7 @@
 #include "engine/TTWRootNode.h"
 #include "platform/DriveTable.h"
 
+#include "BenchTiming.h"
 #include "PictureWriter.h"
 #include "util/FakeDrive.h"
 
@@ -22,7 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -38,20 +38,8 @@ constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 constexpr int kRuns = 3;
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-double Best(const std::function<double()>& run)
-{
-    double best = 1e300;
-    for (int i = 0; i < kRuns; ++i)
-        best = std::min(best, run());
-    return best;
-}
+using qvbench::Clock;
+using qvbench::Seconds;
 
 std::uint32_t Next(std::uint32_t& state)
 {
@@ -116,10 +104,8 @@ qv::Bitmap Photo(unsigned seed)
 
 fs::path MakePhotos(int count)
 {
-    std::string templ = (fs::temp_directory_path() / "qvbench-analysis-XXXXXX").string();
-    if (!mkdtemp(templ.data()))
-        throw std::runtime_error("mkdtemp failed");
-    const fs::path folder = fs::path(templ) / "Photos";
+    const fs::path top = qvbench::MakeTempFolder("qvbench-analysis");
+    const fs::path folder = top / "Photos";
     fs::create_directories(folder);
     std::atomic<int> next{0};
     std::vector<std::thread> workers;
@@ -135,7 +121,7 @@ fs::path MakePhotos(int count)
         });
     for (auto& w : workers)
         w.join();
-    return fs::path(templ);
+    return top;
 }
 
 // libjpeg alone, as fast as it goes: the whole file read into memory, decoded from there at the
@@ -209,19 +195,19 @@ int main(int argc, char** argv)
 
     std::vector<unsigned char> content;
     std::vector<JSAMPLE> rows;
-    const double bare = Best([&] {
+    const double bare = qvbench::Best(kRuns, [&] {
         const auto start = Clock::now();
         for (const std::string& f : files)
             BareDecode(f, content, rows);
         return Seconds(start);
     });
-    const double analysis = Best([&] {
+    const double analysis = qvbench::Best(kRuns, [&] {
         ForgetResults(root->RootFolder);
         const auto start = Clock::now();
         manager.AnalyzeAll(true, true);
         return Seconds(start);
     });
-    const double signatureOnly = Best([&] {
+    const double signatureOnly = qvbench::Best(kRuns, [&] {
         ForgetResults(root->RootFolder);
         const auto start = Clock::now();
         manager.AnalyzeAll(false, true);

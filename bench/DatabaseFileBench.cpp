@@ -1,5 +1,6 @@
 // Saves and loads a database of 1,000,000 file entries with signatures and prints the figures.
 // Goals: load under 1.5 s, save under 4 s.
+#include "BenchTiming.h"
 #include "engine/TTWCatalog.h"
 #include "engine/TTWFileNode.h"
 #include "engine/TTWFolderNode.h"
@@ -18,10 +19,7 @@
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+using qvbench::Seconds;
 
 // Processor time of all threads so far: on a shared machine it shows the work apart from waiting.
 double CpuSeconds()

@@ -3,6 +3,7 @@
 // handlers bound. Prints the search time for each size, and at the smallest size the time of
 // the plain pair-by-pair loop for comparison.
 
+#include "BenchTiming.h"
 #include "util/ReferenceDupeSearch.h"
 #include "util/SyntheticCatalog.h"
 
@@ -29,10 +30,7 @@ void Configure(TTWCatalogManager& m)
     m.MarkIfCRC = true;
 }
 
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+using qvbench::Seconds;
 
 } // namespace
 

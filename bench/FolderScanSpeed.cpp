@@ -4,24 +4,24 @@
 // of find, the merge rescan within 3x. Each figure is the best of several warm runs. The scan runs
 // once on a fake drive made of the tree and once through the host's own drive table (the tree as
 // a folder of C:), where listings also consult the host's mounts.
+#include "BenchTiming.h"
 #include "engine/TTWFileNode.h"
 #include "engine/TTWFolderNode.h"
 #include "engine/TTWRootNode.h"
 #include "platform/DriveTable.h"
 #include "platform/HostPath.h"
+#include "util/FakeDrive.h"
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -37,27 +37,12 @@ constexpr int kFolders = 1000;
 constexpr int kFilesPerFolder = 100;
 constexpr int kRuns = 5;
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-double Best(const std::function<double()>& run)
-{
-    double best = 1e300;
-    for (int i = 0; i < kRuns; ++i)
-        best = std::min(best, run());
-    return best;
-}
+using qvbench::Clock;
+using qvbench::Seconds;
 
 fs::path MakeTree()
 {
-    std::string templ = (fs::temp_directory_path() / "qvbench-scan-XXXXXX").string();
-    if (!mkdtemp(templ.data()))
-        throw std::runtime_error("mkdtemp failed");
-    const fs::path top = templ;
+    const fs::path top = qvbench::MakeTempFolder("qvbench-scan");
     char name[32];
     for (int d = 0; d < kFolders; ++d) {
         std::snprintf(name, sizeof name, "Album %04d", d);
@@ -113,19 +98,15 @@ int main()
     const fs::path top = MakeTree();
     int result = 0;
     try {
-        qv::DriveEntry drive;
-        drive.letter = 'D';
-        drive.hostRoot = top.string();
-        drive.type = qv::DRIVE_FIXED;
-        drive.label = "BENCH";
-        auto table = std::make_unique<qv::FakeDriveTableScope>(std::vector<qv::DriveEntry>{drive});
+        auto table = std::make_unique<qv::FakeDriveTableScope>(
+            std::vector<qv::DriveEntry>{qvtest::Drive('D', top.string(), qv::DRIVE_FIXED, "BENCH")});
 
         TimeFind(top); // warms the caches for everyone
-        const double find = Best([&] { return TimeFind(top); });
+        const double find = qvbench::Best(kRuns, [&] { return TimeFind(top); });
 
         int entries = 0;
         const auto scanInto = [&](const std::string& path) {
-            return Best([&] {
+            return qvbench::Best(kRuns, [&] {
                 TTWRootNode root(nullptr);
                 root.Path = path;
                 root.RootFolder->Name = root.Path;
@@ -142,7 +123,7 @@ int main()
         root.Path = "D:\\";
         root.RootFolder->Name = root.Path;
         root.RootFolder->Rescan(true, true, true);
-        const double merge = Best([&] {
+        const double merge = qvbench::Best(kRuns, [&] {
             const auto start = Clock::now();
             root.RootFolder->Rescan(true, true, true);
             return Seconds(start);
