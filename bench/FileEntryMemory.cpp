@@ -1,5 +1,6 @@
 // Builds a catalog of 1,000,000 file entries, each with a 12-byte name and a signature, and
 // prints the heap bytes each entry costs (the goal is at most 240).
+#include "BenchTiming.h"
 #include "engine/TTWCatalog.h"
 #include "engine/TTWCatalogManager.h"
 #include "engine/TTWFileNode.h"
@@ -8,7 +9,6 @@
 
 #include <malloc.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -41,7 +41,7 @@ int main()
 
     const std::size_t heapBefore = mallinfo2().uordblks;
     const long rssBefore = ResidentKiB();
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = qvbench::Clock::now();
 
     char name[16];
     for (int f = 0; f < kFolders; ++f) {
@@ -57,7 +57,7 @@ int main()
         }
     }
 
-    const double buildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double buildSeconds = qvbench::Seconds(start);
     const std::size_t heapAfter = mallinfo2().uordblks;
     const long rssAfter = ResidentKiB();
     const double entries = static_cast<double>(kFolders) * kFilesPerFolder;
@@ -71,9 +71,8 @@ int main()
                 static_cast<double>(rssAfter - rssBefore) * 1024 / entries);
     std::printf("build time:              %.3f s\n", buildSeconds);
 
-    const auto freeStart = std::chrono::steady_clock::now();
+    const auto freeStart = qvbench::Clock::now();
     manager.ClearCatalogs();
-    std::printf("free time:               %.3f s\n",
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - freeStart).count());
+    std::printf("free time:               %.3f s\n", qvbench::Seconds(freeStart));
     return 0;
 }
