@@ -4,12 +4,12 @@
 // Goal: the whole analysis (CRC-32 plus signature) within 1.3x of the bare decode. Each figure
 // is the best of several warm runs.
 //   AnalysisSpeed [FILES]   (default 200)
-#include "engine/JpegReader.h"
-#include "engine/TTWCatalog.h"
-#include "engine/TTWCatalogManager.h"
-#include "engine/TTWFileNode.h"
-#include "engine/TTWFolderNode.h"
-#include "engine/TTWRootNode.h"
+#include "engine/picture/JpegReader.h"
+#include "engine/tree/TTWCatalog.h"
+#include "engine/tree/TTWCatalogManager.h"
+#include "engine/tree/TTWFileNode.h"
+#include "engine/tree/TTWFolderNode.h"
+#include "engine/tree/TTWRootNode.h"
 #include "platform/DriveTable.h"
 
 #include "BenchTiming.h"

@@ -1,10 +1,10 @@
 // Saves and loads a database of 1,000,000 file entries with signatures and prints the figures.
 // Goals: load under 1.5 s, save under 4 s.
 #include "BenchTiming.h"
-#include "engine/TTWCatalog.h"
-#include "engine/TTWFileNode.h"
-#include "engine/TTWFolderNode.h"
-#include "engine/TTWRootNode.h"
+#include "engine/tree/TTWCatalog.h"
+#include "engine/tree/TTWFileNode.h"
+#include "engine/tree/TTWFolderNode.h"
+#include "engine/tree/TTWRootNode.h"
 #include "platform/DriveTable.h"
 #include "util/FakeDrive.h"
 

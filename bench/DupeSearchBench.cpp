@@ -7,8 +7,8 @@
 #include "util/ReferenceDupeSearch.h"
 #include "util/SyntheticCatalog.h"
 
-#include "engine/TTWCatalogManager.h"
-#include "engine/TTWDupeParent.h"
+#include "engine/tree/TTWCatalogManager.h"
+#include "engine/search/TTWDupeParent.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,11 +1,11 @@
 // Builds a catalog of 1,000,000 file entries, each with a 12-byte name and a signature, and
 // prints the heap bytes each entry costs (the goal is at most 240).
 #include "BenchTiming.h"
-#include "engine/TTWCatalog.h"
-#include "engine/TTWCatalogManager.h"
-#include "engine/TTWFileNode.h"
-#include "engine/TTWFolderNode.h"
-#include "engine/TTWRootNode.h"
+#include "engine/tree/TTWCatalog.h"
+#include "engine/tree/TTWCatalogManager.h"
+#include "engine/tree/TTWFileNode.h"
+#include "engine/tree/TTWFolderNode.h"
+#include "engine/tree/TTWRootNode.h"
 
 #include <malloc.h>
 

@@ -5,9 +5,9 @@
 // once on a fake drive made of the tree and once through the host's own drive table (the tree as
 // a folder of C:), where listings also consult the host's mounts.
 #include "BenchTiming.h"
-#include "engine/TTWFileNode.h"
-#include "engine/TTWFolderNode.h"
-#include "engine/TTWRootNode.h"
+#include "engine/tree/TTWFileNode.h"
+#include "engine/tree/TTWFolderNode.h"
+#include "engine/tree/TTWRootNode.h"
 #include "platform/DriveTable.h"
 #include "platform/HostPath.h"
 #include "util/FakeDrive.h"

@@ -4,12 +4,12 @@
 // fast search must give exactly its results. It works on the manager's tree and settings, sets
 // the same flags, and reports its events through the callbacks given.
 
-#include "engine/TTWCatalog.h"
-#include "engine/TTWCatalogManager.h"
-#include "engine/TTWFileNode.h"
-#include "engine/TTWFolderNode.h"
-#include "engine/TTWFolderType.h"
-#include "engine/TTWRootNode.h"
+#include "engine/tree/TTWCatalog.h"
+#include "engine/tree/TTWCatalogManager.h"
+#include "engine/tree/TTWFileNode.h"
+#include "engine/tree/TTWFolderNode.h"
+#include "engine/tree/TTWFolderType.h"
+#include "engine/tree/TTWRootNode.h"
 #include "platform/AsciiText.h"
 
 #include <cmath>

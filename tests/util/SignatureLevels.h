@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/PictureSignature.h"
-#include "engine/SignatureBlock.h"
+#include "engine/picture/PictureSignature.h"
+#include "engine/search/SignatureBlock.h"
 
 #include <cstdint>
 #include <string>

@@ -7,12 +7,12 @@
 
 #include "SyntheticSignatures.h"
 
-#include "engine/TTWCatalog.h"
-#include "engine/TTWCatalogManager.h"
-#include "engine/TTWFileNode.h"
-#include "engine/TTWFolderNode.h"
-#include "engine/TTWFolderType.h"
-#include "engine/TTWRootNode.h"
+#include "engine/tree/TTWCatalog.h"
+#include "engine/tree/TTWCatalogManager.h"
+#include "engine/tree/TTWFileNode.h"
+#include "engine/tree/TTWFolderNode.h"
+#include "engine/tree/TTWFolderType.h"
+#include "engine/tree/TTWRootNode.h"
 
 #include <random>
 #include <string>

@@ -1,6 +1,6 @@
 #include "util/ValueBytes.h"
 
-#include "engine/CompressStream.h"
+#include "engine/storage/CompressStream.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ValueWriter.h"
+#include "engine/storage/ValueWriter.h"
 
 #include <functional>
 #include <string>

@@ -1,8 +1,0 @@
-#pragma once
-
-#include "engine/TObject.h"
-
-// Base of the engine's stored objects; it adds nothing of its own.
-class TPersistent : public TObject
-{
-};

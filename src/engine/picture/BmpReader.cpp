@@ -1,0 +1,384 @@
+#include "engine/picture/BmpReader.h"
+
+#include "engine/picture/PictureError.h"
+#include "platform/InputFile.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kBiRgb = 0;
+constexpr std::uint32_t kBiRle8 = 1;
+constexpr std::uint32_t kBiRle4 = 2;
+constexpr std::uint32_t kBiBitfields = 3;
+constexpr std::uint32_t kBiAlphaBitfields = 6;
+
+constexpr std::size_t kFileHeaderSize = 14;
+
+[[noreturn]] void Invalid()
+{
+    throw qv::PictureError("Bitmap image is not valid");
+}
+
+struct Colour
+{
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+};
+
+// The file's bytes: all of them in memory, or read from the file through a window as they are
+// asked for, so that a large file is never held whole.
+class Cursor
+{
+  public:
+    explicit Cursor(std::span<const std::uint8_t> data) : m_data(data), m_size(data.size()) {}
+    explicit Cursor(qv::InputFile& file)
+        : m_file(&file), m_size(static_cast<std::uint64_t>(std::max<std::int64_t>(file.Size(), 0)))
+    {
+    }
+
+    bool has(std::uint64_t offset, std::uint64_t size) const { return offset <= m_size && size <= m_size - offset; }
+    // size bytes at offset, valid until the next call.
+    const std::uint8_t* at(std::uint64_t offset, std::size_t size)
+    {
+        if (!has(offset, size))
+            Invalid();
+        if (m_file == nullptr)
+            return m_data.data() + offset;
+        if (offset < m_start || offset - m_start > m_window.size() || size > m_window.size() - (offset - m_start))
+            fill(offset, size);
+        return m_window.data() + (offset - m_start);
+    }
+    std::uint8_t u8(std::uint64_t offset) { return *at(offset, 1); }
+    std::uint16_t u16(std::uint64_t offset)
+    {
+        const std::uint8_t* p = at(offset, 2);
+        return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    }
+    std::uint32_t u32(std::uint64_t offset)
+    {
+        const std::uint8_t* p = at(offset, 4);
+        return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+               (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    }
+    std::int32_t i32(std::uint64_t offset) { return static_cast<std::int32_t>(u32(offset)); }
+    std::uint64_t size() const { return m_size; }
+
+  private:
+    static constexpr std::size_t kWindow = 65536;
+
+    void fill(std::uint64_t offset, std::size_t size)
+    {
+        const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(std::max(size, kWindow), m_size - offset));
+        m_window.resize(length);
+        m_file->Seek(static_cast<std::int64_t>(offset));
+        for (std::size_t done = 0; done < length;) {
+            const std::size_t n = m_file->Read(m_window.data() + done, length - done);
+            if (n == 0)
+                Invalid(); // the file shrank since it was opened
+            done += n;
+        }
+        m_start = offset;
+    }
+
+    std::span<const std::uint8_t> m_data;
+    qv::InputFile* m_file = nullptr;
+    std::uint64_t m_size = 0;
+    std::uint64_t m_start = 0;
+    std::vector<std::uint8_t> m_window;
+};
+
+// One channel of a bit-field pixel, widened to 8 bits by repeating its bits.
+class Channel
+{
+  public:
+    explicit Channel(std::uint32_t mask)
+    {
+        if (mask == 0)
+            return;
+        m_shift = std::countr_zero(mask);
+        const std::uint32_t shifted = mask >> m_shift;
+        if ((shifted & (shifted + 1)) != 0)
+            Invalid(); // the bits of a channel must be contiguous
+        m_bits = std::popcount(shifted);
+        m_mask = shifted;
+    }
+    std::uint8_t operator()(std::uint32_t pixel) const
+    {
+        if (m_bits == 0)
+            return 0;
+        const std::uint32_t v = (pixel >> m_shift) & m_mask;
+        if (m_bits >= 8)
+            return static_cast<std::uint8_t>(v >> (m_bits - 8));
+        std::uint32_t out = 0;
+        for (int filled = 0; filled < 8; filled += m_bits) {
+            const int shift = 8 - m_bits - filled;
+            out |= shift >= 0 ? v << shift : v >> -shift;
+        }
+        return static_cast<std::uint8_t>(out);
+    }
+
+  private:
+    int m_shift = 0;
+    int m_bits = 0;
+    std::uint32_t m_mask = 0;
+};
+
+struct Header
+{
+    std::uint32_t size = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    bool topDown = false;
+    int bits = 0;
+    std::uint32_t compression = kBiRgb;
+    std::uint32_t imageSize = 0;
+    std::uint32_t coloursUsed = 0;
+    std::array<std::uint32_t, 3> masks{};
+    std::size_t paletteOffset = 0;
+    std::size_t paletteEntrySize = 4;
+};
+
+Header ReadHeader(Cursor& in)
+{
+    Header h;
+    h.size = in.u32(kFileHeaderSize);
+    const std::size_t at = kFileHeaderSize + 4;
+    if (h.size == 12) {
+        h.width = in.u16(at);
+        h.height = in.u16(at + 2);
+        h.bits = in.u16(at + 6);
+        h.paletteEntrySize = 3;
+    } else if (h.size == 40 || h.size == 52 || h.size == 56 || h.size == 108 || h.size == 124) {
+        h.width = in.i32(at);
+        const std::int64_t height = in.i32(at + 4);
+        h.topDown = height < 0;
+        h.height = std::llabs(height);
+        h.bits = in.u16(at + 10);
+        h.compression = in.u32(at + 12);
+        h.imageSize = in.u32(at + 16);
+        h.coloursUsed = in.u32(at + 28);
+    } else {
+        Invalid();
+    }
+    h.paletteOffset = kFileHeaderSize + h.size;
+
+    if (h.compression == kBiBitfields || h.compression == kBiAlphaBitfields) {
+        if (h.bits != 16 && h.bits != 32)
+            Invalid();
+        // Masks follow a plain info header, and are part of the larger ones.
+        const std::size_t maskAt = kFileHeaderSize + 40;
+        for (std::size_t i = 0; i < 3; ++i)
+            h.masks[i] = in.u32(maskAt + 4 * i);
+        if (h.size == 40)
+            h.paletteOffset += h.compression == kBiAlphaBitfields ? 16 : 12;
+    } else if (h.compression == kBiRgb) {
+        if (h.bits == 16)
+            h.masks = {0x7C00, 0x03E0, 0x001F};
+        else if (h.bits == 32)
+            h.masks = {0xFF0000, 0xFF00, 0xFF};
+        else if (h.bits != 1 && h.bits != 4 && h.bits != 8 && h.bits != 24)
+            Invalid();
+    } else if (h.compression == kBiRle8) {
+        if (h.bits != 8 || h.topDown)
+            Invalid();
+    } else if (h.compression == kBiRle4) {
+        if (h.bits != 4 || h.topDown)
+            Invalid();
+    } else {
+        Invalid();
+    }
+    if (h.width < 0)
+        Invalid();
+    return h;
+}
+
+std::vector<Colour> ReadPalette(Cursor& in, const Header& h)
+{
+    if (h.bits > 8)
+        return {};
+    std::size_t count = std::size_t{1} << h.bits;
+    if (h.coloursUsed != 0 && h.coloursUsed < count)
+        count = h.coloursUsed;
+    const std::uint8_t* entries = in.at(h.paletteOffset, count * h.paletteEntrySize);
+    std::vector<Colour> palette(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* e = entries + i * h.paletteEntrySize;
+        palette[i] = {e[2], e[1], e[0]};
+    }
+    return palette;
+}
+
+void Put(qv::Bitmap& bitmap, int x, int y, const Colour& c)
+{
+    bitmap.setPixel(x, y, c.r, c.g, c.b);
+}
+
+Colour PaletteColour(const std::vector<Colour>& palette, unsigned index)
+{
+    return index < palette.size() ? palette[index] : Colour{};
+}
+
+void ReadUncompressed(Cursor& in, std::uint64_t offset, const Header& h, const std::vector<Colour>& palette,
+                      qv::Bitmap& bitmap)
+{
+    const int width = bitmap.width();
+    const int height = bitmap.height();
+    const std::uint64_t stride = ((static_cast<std::uint64_t>(width) * static_cast<unsigned>(h.bits) + 31) / 32) * 4;
+    const Channel red(h.masks[0]);
+    const Channel green(h.masks[1]);
+    const Channel blue(h.masks[2]);
+    for (int row = 0; row < height; ++row) {
+        const int y = h.topDown ? row : height - 1 - row;
+        const std::uint8_t* p =
+            in.at(offset + stride * static_cast<std::uint64_t>(row), static_cast<std::size_t>(stride));
+        std::uint8_t* out = bitmap.row(y);
+        for (int x = 0; x < width; ++x, out += 3) {
+            Colour c;
+            switch (h.bits) {
+            case 1:
+                c = PaletteColour(palette, (p[x >> 3] >> (7 - (x & 7))) & 1u);
+                break;
+            case 4:
+                c = PaletteColour(palette, (p[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xFu);
+                break;
+            case 8:
+                c = PaletteColour(palette, p[x]);
+                break;
+            case 16: {
+                const std::uint32_t v = p[2 * x] | (static_cast<std::uint32_t>(p[2 * x + 1]) << 8);
+                c = {red(v), green(v), blue(v)};
+                break;
+            }
+            case 24:
+                c = {p[3 * x + 2], p[3 * x + 1], p[3 * x]};
+                break;
+            default: {
+                const std::uint8_t* q = p + 4 * static_cast<std::size_t>(x);
+                const std::uint32_t v = q[0] | (static_cast<std::uint32_t>(q[1]) << 8) |
+                                        (static_cast<std::uint32_t>(q[2]) << 16) |
+                                        (static_cast<std::uint32_t>(q[3]) << 24);
+                c = {red(v), green(v), blue(v)};
+                break;
+            }
+            }
+            out[0] = c.r;
+            out[1] = c.g;
+            out[2] = c.b;
+        }
+    }
+}
+
+// Run-length data, bottom row first. Pixels that the data skips keep palette entry 0; runs and
+// moves past the picture's edge are clipped, and data that ends early leaves the rest unset.
+void ReadRunLength(Cursor& in, std::uint64_t offset, const Header& h, const std::vector<Colour>& palette,
+                   qv::Bitmap& bitmap)
+{
+    const int width = bitmap.width();
+    const int height = bitmap.height();
+    const Colour background = PaletteColour(palette, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            Put(bitmap, x, y, background);
+
+    const bool four = h.compression == kBiRle4;
+    std::uint64_t end = in.size();
+    if (h.imageSize != 0 && in.has(offset, h.imageSize))
+        end = offset + h.imageSize;
+    std::uint64_t pos = offset;
+    long x = 0;
+    long row = 0; // counted from the bottom
+    auto put = [&](unsigned index) {
+        if (x < width && row < height)
+            Put(bitmap, static_cast<int>(x), static_cast<int>(height - 1 - row), PaletteColour(palette, index));
+        ++x;
+    };
+    while (pos + 2 <= end && row < height) {
+        const unsigned count = in.u8(pos);
+        const unsigned value = in.u8(pos + 1);
+        pos += 2;
+        if (count > 0) {
+            for (unsigned i = 0; i < count; ++i)
+                put(four ? ((i & 1) ? value & 0xFu : value >> 4) : value);
+            continue;
+        }
+        if (value == 0) { // end of line
+            x = 0;
+            ++row;
+        } else if (value == 1) { // end of bitmap
+            break;
+        } else if (value == 2) { // move
+            if (pos + 2 > end)
+                break;
+            x += in.u8(pos);
+            row += in.u8(pos + 1);
+            pos += 2;
+        } else { // literal pixels, padded to a 16-bit boundary
+            const std::size_t bytes = four ? (value + 1) / 2 : value;
+            if (pos + bytes > end)
+                break;
+            for (unsigned i = 0; i < value; ++i) {
+                const std::uint8_t b = in.u8(pos + (four ? i / 2 : i));
+                put(four ? ((i & 1) ? b & 0xFu : b >> 4) : b);
+            }
+            pos += bytes + (bytes & 1);
+        }
+    }
+}
+
+qv::Bitmap Decode(Cursor& in, int& Width, int& Height)
+{
+    if (!in.has(0, kFileHeaderSize) || in.u8(0) != 'B' || in.u8(1) != 'M')
+        Invalid();
+    const Header h = ReadHeader(in);
+    if (h.width > 0x7FFFFFFF || h.height > 0x7FFFFFFF)
+        Invalid();
+    Width = static_cast<int>(h.width);
+    Height = static_cast<int>(h.height);
+    if (static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.height) > qv::kMaxBitmapPixels)
+        Invalid();
+
+    const std::vector<Colour> palette = ReadPalette(in, h);
+    const std::uint32_t pixelOffset = in.u32(10);
+    std::uint64_t offset = pixelOffset;
+    if (offset == 0)
+        offset = h.paletteOffset + palette.size() * h.paletteEntrySize;
+    if (!in.has(offset, 0))
+        Invalid();
+
+    // The pixel data the header declares must lie in the file before anything is read for it.
+    const bool runLength = h.compression == kBiRle8 || h.compression == kBiRle4;
+    if (!runLength) {
+        const std::uint64_t stride =
+            ((static_cast<std::uint64_t>(Width) * static_cast<unsigned>(h.bits) + 31) / 32) * 4;
+        if (stride * static_cast<std::uint64_t>(Height) > in.size() - offset)
+            Invalid();
+    }
+    qv::Bitmap bitmap(Width, Height);
+    if (bitmap.empty())
+        return bitmap;
+    if (runLength)
+        ReadRunLength(in, offset, h, palette, bitmap);
+    else
+        ReadUncompressed(in, offset, h, palette, bitmap);
+    return bitmap;
+}
+
+} // namespace
+
+qv::Bitmap qv::DecodeBmp(std::span<const std::uint8_t> Data, int& Width, int& Height)
+{
+    Cursor in(Data);
+    return Decode(in, Width, Height);
+}
+
+qv::Bitmap qv::DecodeBmp(InputFile& File, int& Width, int& Height)
+{
+    Cursor in(File);
+    return Decode(in, Width, Height);
+}

@@ -1,0 +1,155 @@
+#include "engine/picture/GifReader.h"
+
+#include "engine/picture/PictureError.h"
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include <gif_lib.h>
+
+namespace {
+
+// giflib is C code: an error of the source is kept here and raised once giflib has returned.
+struct Input
+{
+    qv::ByteSource& source;
+    std::exception_ptr error;
+};
+
+int ReadFromInput(GifFileType* gif, GifByteType* buffer, int size)
+{
+    auto* input = static_cast<Input*>(gif->UserData);
+    if (size <= 0 || input->error)
+        return 0;
+    try {
+        return static_cast<int>(input->source.Read(buffer, static_cast<std::size_t>(size)));
+    } catch (...) {
+        input->error = std::current_exception();
+        return 0;
+    }
+}
+
+[[noreturn]] void Fail(const Input& input, int code)
+{
+    if (input.error)
+        std::rethrow_exception(input.error);
+    const char* text = GifErrorString(code);
+    throw qv::PictureError(text != nullptr ? text : "GIF error " + std::to_string(code));
+}
+
+class GifFile
+{
+  public:
+    explicit GifFile(Input& input) : m_input(input)
+    {
+        int error = 0;
+        m_gif = DGifOpen(&input, ReadFromInput, &error);
+        if (m_gif == nullptr)
+            Fail(input, error);
+    }
+    ~GifFile()
+    {
+        int error = 0;
+        DGifCloseFile(m_gif, &error);
+    }
+    GifFile(const GifFile&) = delete;
+    GifFile& operator=(const GifFile&) = delete;
+
+    GifFileType* operator->() const { return m_gif; }
+    GifFileType* get() const { return m_gif; }
+
+    void check(int result) const
+    {
+        if (result == GIF_ERROR)
+            fail(m_gif->Error);
+    }
+    [[noreturn]] void fail(int code) const { Fail(m_input, code); }
+
+  private:
+    Input& m_input;
+    GifFileType* m_gif = nullptr;
+};
+
+void SkipExtension(const GifFile& gif)
+{
+    int code = 0;
+    GifByteType* block = nullptr;
+    gif.check(DGifGetExtension(gif.get(), &code, &block));
+    while (block != nullptr)
+        gif.check(DGifGetExtensionNext(gif.get(), &block));
+}
+
+// The order in which an image stores its rows.
+std::vector<int> RowOrder(int height, bool interlaced)
+{
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(height));
+    if (!interlaced) {
+        for (int y = 0; y < height; ++y)
+            order.push_back(y);
+        return order;
+    }
+    static constexpr int kStart[] = {0, 4, 2, 1};
+    static constexpr int kStep[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+        for (int y = kStart[pass]; y < height; y += kStep[pass])
+            order.push_back(y);
+    return order;
+}
+
+qv::Bitmap ReadImage(const GifFile& gif, int& width, int& height)
+{
+    gif.check(DGifGetImageDesc(gif.get()));
+    const GifImageDesc& desc = gif->Image;
+    width = desc.Width;
+    height = desc.Height;
+    if (width < 1 || height < 1)
+        return {};
+    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > qv::kMaxBitmapPixels)
+        gif.fail(D_GIF_ERR_DATA_TOO_BIG);
+
+    const ColorMapObject* colours = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
+    const int count = colours != nullptr ? colours->ColorCount : 0;
+
+    // Indices without a colour stay black.
+    qv::Bitmap bitmap(width, height);
+    std::vector<GifPixelType> line(static_cast<std::size_t>(width));
+    for (const int y : RowOrder(height, desc.Interlace)) {
+        gif.check(DGifGetLine(gif.get(), line.data(), width));
+        std::uint8_t* out = bitmap.row(y);
+        for (int x = 0; x < width; ++x, out += 3) {
+            const int index = line[static_cast<std::size_t>(x)];
+            if (index < count) {
+                const GifColorType& c = colours->Colors[index];
+                out[0] = c.Red;
+                out[1] = c.Green;
+                out[2] = c.Blue;
+            }
+        }
+    }
+    return bitmap;
+}
+
+} // namespace
+
+qv::Bitmap qv::DecodeGif(ByteSource& Source, int& Width, int& Height)
+{
+    Input input{Source, nullptr};
+    GifFile gif(input);
+    for (;;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        gif.check(DGifGetRecordType(gif.get(), &type));
+        switch (type) {
+        case IMAGE_DESC_RECORD_TYPE:
+            return ReadImage(gif, Width, Height);
+        case EXTENSION_RECORD_TYPE:
+            SkipExtension(gif);
+            break;
+        case TERMINATE_RECORD_TYPE:
+            gif.fail(D_GIF_ERR_NO_IMAG_DSCR);
+        default:
+            gif.fail(D_GIF_ERR_WRONG_RECORD);
+        }
+    }
+}

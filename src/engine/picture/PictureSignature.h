@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/picture/Bitmap.h"
+#include "engine/picture/GreyPalette.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+// 10 by 10 cells of four darkness levels; byte 10 * column + row, 0 lightest, 3 darkest.
+using TSignature = std::array<std::uint8_t, 100>;
+
+// Fills Signature and the picture's full Width and Height from a picture file (a drive path).
+// Returns false, writing nothing, when the file does not exist; throws for any other failure.
+bool MakeSignature(TSignature& Signature, int& Width, int& Height, const std::string& FileName,
+                   const qv::LogPalette& Palette);
+
+// The same from the file's content already in memory; FileName still picks the reader.
+void MakeSignatureFromBytes(TSignature& Signature, int& Width, int& Height, const std::string& FileName,
+                            std::span<const std::uint8_t> Content, const qv::LogPalette& Palette);
+
+// Reads a picture file; nullptr when the file does not exist. Large JPEG pictures are decoded at
+// 1/2, 1/4 or 1/8 when ReducedScale is set and both minimums are above 0.
+std::unique_ptr<qv::Bitmap> LoadImageBitmap(const std::string& FileName, int& Width, int& Height, int MinWidth,
+                                            int MinHeight, bool ReducedScale);
+
+// Cuts a uniform frame off the picture; true when it did.
+bool TrimBorder(qv::Bitmap& Bitmap);
+
+// (red + green + blue) div 3 of a pixel.
+std::uint8_t GreyOf(const std::uint8_t* Pixel);
+
+void SampleThumbnail(const qv::Bitmap& Thumbnail, TSignature& Signature, const qv::LogPalette& Palette, int& Sum,
+                     int& Min, int& Max);
+
+// Replaces Sum by Avg, Min by Lo and Max by Hi.
+void ComputeThresholds(int& Sum, int& Min, int& Max);
+
+void QuantizeSignature(int Avg, int Lo, int Hi, TSignature& Signature);
+
+namespace qv {
+// The steps after loading: frame cut, reduction to 10 by 10, levels. Consumes the bitmap.
+void SignatureOfBitmap(TSignature& Signature, Bitmap& Bitmap, const LogPalette& Palette);
+} // namespace qv

@@ -1,0 +1,105 @@
+// TTWCatalogManager::LoadFromFile and SaveToFile: the catalog list "default.twc".
+#include "engine/tree/RunGuard.h"
+#include "engine/tree/TTWCatalog.h"
+#include "engine/tree/TTWCatalogManager.h"
+#include "platform/AsciiText.h"
+#include "platform/FileSystem.h"
+#include "platform/IniFile.h"
+#include "platform/StreamErrors.h"
+
+#include <algorithm>
+#include <exception>
+#include <string_view>
+
+namespace {
+
+constexpr char kSection[] = "CurrentDatabases";
+constexpr char kCount[] = "dbcount";
+constexpr std::string_view kKeyPrefix = "db_";
+
+std::string DatabaseKey(int index)
+{
+    return std::string(kKeyPrefix) + std::to_string(index);
+}
+
+// The number of db_N keys worth reading: one past the highest N written as the loader asks for it
+// (decimal without leading zeros), so a huge "dbcount" costs nothing.
+int KeysPresent(const qv::IniFile& ini)
+{
+    int present = 0;
+    for (const std::string& key : ini.ReadSection(kSection)) {
+        if (key.size() <= kKeyPrefix.size() || !qv::SameTextAscii(key.substr(0, kKeyPrefix.size()), kKeyPrefix))
+            continue;
+        const std::string digits = key.substr(kKeyPrefix.size());
+        int index = 0;
+        if (digits.find_first_not_of("0123456789") != std::string::npos ||
+            !qv::IniFile::ParseInteger(digits, index) || DatabaseKey(index) != std::string(kKeyPrefix) + digits)
+            continue;
+        if (index < 0x7FFFFFFF)
+            present = std::max(present, index + 1);
+    }
+    return present;
+}
+
+} // namespace
+
+void TTWCatalogManager::LoadFromFile(std::string fileName)
+{
+    m_runs.CheckNotRunning("load the catalog list");
+    qv::StateRun<TTWCatalogManager> state(*this, stLoading);
+    std::exception_ptr firstError;
+    {
+        const qv::IniFile ini(fileName);
+        const int count = std::min(ini.ReadInteger(kSection, kCount, 0), KeysPresent(ini));
+        for (int i = 0; i < count; ++i) {
+            const std::string path = ini.ReadString(kSection, DatabaseKey(i), "");
+            if (!qv::FileExists(path))
+                continue;
+            TTWCatalog* catalog = AddCatalog();
+            try {
+                catalog->LoadFromFile(path);
+                catalog->FileName = path;
+            } catch (...) {
+                // The failed database is not kept; the others are still opened.
+                if (!firstError)
+                    firstError = std::current_exception();
+                DeleteCatalog(Catalogs.IndexOf(catalog));
+            }
+        }
+    }
+    if (firstError)
+        std::rethrow_exception(firstError); // no recount after an error
+    UpdateCounts();
+    state.Finish();
+}
+
+void TTWCatalogManager::SaveToFile(std::string fileName)
+{
+    qv::StateRun<TTWCatalogManager> state(*this, stSaving);
+    std::exception_ptr firstError;
+    {
+        qv::IniFile ini(fileName);
+        ini.EraseSection(kSection);
+        ini.WriteInteger(kSection, kCount, Catalogs.Count());
+        for (int i = 0; i < Catalogs.Count(); ++i)
+            ini.WriteString(kSection, DatabaseKey(i), Catalogs.Get(i)->FileName);
+        try {
+            ini.UpdateFile();
+        } catch (...) {
+            firstError = std::current_exception();
+        }
+        for (TTWCatalog* catalog : Catalogs) {
+            try {
+                catalog->SaveToFile(catalog->FileName);
+            } catch (const qv::EFCreateError&) {
+                // A read-only or locked database file is skipped; its entry stays in the list.
+            } catch (...) {
+                if (!firstError)
+                    firstError = std::current_exception();
+            }
+        }
+    }
+    if (firstError)
+        std::rethrow_exception(firstError);
+    state.Finish();
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "engine/tree/EventHandlers.h"
+#include "engine/tree/RunGuard.h"
+#include "engine/tree/TBaseCompareOption.h"
+#include "engine/tree/TComponent.h"
+#include "engine/tree/TTWCatalogList.h"
+#include "engine/tree/TTWCounts.h"
+#include "engine/tree/TTWState.h"
+#include "engine/tree/TWEvents.h"
+#include "platform/DateTime.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TTWCatalog;
+class TTWDupeParent;
+class TTWFileNode;
+
+// The engine's facade: owns the open databases, the result groups of the last duplicate
+// search and the ignore list; keeps the state, the cancel request and the search settings.
+class TTWCatalogManager : public TComponent
+{
+  public:
+    explicit TTWCatalogManager(TComponent* owner = nullptr);
+    ~TTWCatalogManager() override;
+
+    // Creates a database that copies this manager's analysis and state handlers, and appends it.
+    TTWCatalog* AddCatalog();
+    // Frees the database at the index; nothing for an index at or past the count, the list's
+    // index error for a negative one. Refused during a run.
+    void DeleteCatalog(int index);
+    // Frees every database, from the first on. Refused during a run.
+    void ClearCatalogs();
+
+    // Sums the counts of all databases (recounting every level) and stores them in Counts.
+    TTWCounts CountItems();
+    void UpdateCounts() { CountItems(); }
+
+    // Only sets Cancelled; the analysis and the search poll it.
+    void Cancel() noexcept { Cancelled = true; }
+    bool GetCancelled() const noexcept { return Cancelled; }
+
+    // Reports a change of state through OnStateChange, then stores it (see RunGuard.h).
+    void SetState(TTWState state);
+    std::string StateName(TTWState state) const { return ::StateName(state); }
+
+    // Empties both compare lists; frees nothing.
+    void ClearCompareLists() noexcept;
+    // Frees every group with its members and empties DupeGroups. Refused during a search; the
+    // search calls it before entering its RunGuard, or inside a RunFreeScope.
+    void ClearDupeGroups();
+
+    // The counter that runs of this manager and of its databases and folders enter.
+    qv::RunCounter& Runs() noexcept { return m_runs; }
+
+    // Operations of other concerns are declared here and implemented in their own files.
+    // -- refresh (Refresh.cpp) --
+    // Refreshes every database, not forced, then recounts. Not cancellable.
+    void RefreshAll();
+    // -- analysis (AnalyzeAll) --
+    // -- analysis (FileAnalysis.cpp) --
+    // Clears the cancel request, then analyses every database, not forced.
+    void AnalyzeAll(bool addfileinfo, bool addImageInfo);
+    // -- duplicate search --
+    // Runs the whole search and leaves its groups in DupeGroups; Elapsed is in days.
+    void FindDupes(std::int32_t& GroupCount, std::int32_t& DupeCount, std::int32_t& MarkedCount, TDateTime& Elapsed);
+    // Fills both compare lists; true when the base list was made a copy of the check list.
+    bool BuildCompareLists();
+    // The signature distance, cut short once it exceeds the limit.
+    static std::int32_t CompareSignatures(const std::uint8_t* a, const std::uint8_t* b, std::int32_t limit) noexcept;
+    // True when the two file names form a numbered series.
+    static bool IsSameSeries(const std::string& nameA, const std::string& nameB);
+    // Flags every present marked file missing and appends the paths of those still on disk.
+    void CollectMarkedFiles(std::vector<std::string>* list);
+    // Threads that compute matches ahead of the search: -1 (the default) picks a number by the
+    // size of the search, 0 computes everything on the calling thread.
+    void SetSearchWorkers(int workers) noexcept { m_searchWorkers = workers; }
+    // -- catalog list file (LoadFromFile, SaveToFile) --
+    // Opens every listed database file that exists, appending each. One that fails to load is
+    // dropped and the rest are still opened; the first error passes on after the loop.
+    // Refused during a run.
+    void LoadFromFile(std::string fileName);
+    // Rewrites the list from Catalogs and saves every database to its FileName. A database file
+    // that cannot be created is skipped; the first other error passes on after the loop.
+    void SaveToFile(std::string fileName);
+    // -- ignore list file (LoadSpamList, SaveSpamList, ClearSpamList) --
+    // The file beside the program: gWorldGlobal::ExeDir + AppName + ".qvs"; empty while the
+    // program folder is unknown, and then there is no file to read or write.
+    static std::string SpamListFileName();
+    // Empties the list, then fills it from the file when the file exists.
+    void LoadSpamList();
+    // Writes the list to the file, replacing it.
+    void SaveSpamList() const;
+    void ClearSpamList() noexcept { SpamList.clear(); }
+
+    TTWCatalogList Catalogs;
+    TTWCounts Counts;
+
+    TAnalyzeFileEvent OnAnalyzeFile;
+    TAnalyzeFileErrorEvent OnAnalyzeFileError;
+    TStateChangeEvent OnStateChange;
+    TFileCompareEvent OnFileCompare;
+    TDupeFoundEvent OnDupeFound;
+    TDupeProgressEvent OnDupeProgress;
+
+    TTWState State = stIdle;
+    bool Cancelled = false;
+
+    std::vector<TTWFileNode*> CompareListA; // base files, the search's inner loop; not owned
+    std::vector<TTWFileNode*> CompareListB; // checked files, the outer loop; entries may be none
+    std::vector<TTWDupeParent*> DupeGroups; // owned; entries may be none
+
+    bool ScanForImages = false;
+    bool ScanForFiles = false;
+    TBaseCompareOption BCListOption = bcNormal;
+    bool CompareIsParent = true;
+    std::vector<std::int32_t> SpamList; // the ignore list
+    std::int32_t MaxErrors = 20;
+    bool CheckImgRatio = false;
+    double ImgRatioDiff = 0.03;
+    bool CheckSet = false;
+    bool MarkIfCRC = false;
+
+  private:
+    // The comparisons of FindDupes, once both lists are built and not empty.
+    void SearchCompareLists(bool sameLists, std::int32_t& GroupCount, std::int32_t& DupeCount,
+                            std::int32_t& MarkedCount);
+
+    qv::RunCounter m_runs;
+    int m_searchWorkers = -1;
+};
