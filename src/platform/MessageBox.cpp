@@ -19,7 +19,8 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook)
 
 int MessageDlg(const std::string& text, MsgDlgType type, unsigned buttons)
 {
-    const MessageBoxHook& hook = CurrentHook();
+    // A copy: a hook that installs another while it runs must not free the one running.
+    const MessageBoxHook hook = CurrentHook();
     if (!hook)
         return mrOk;
     return hook(MessageBoxRequest{text, type, buttons});

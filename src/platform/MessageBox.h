@@ -19,7 +19,7 @@ enum MsgDlgButton : unsigned {
     mbIgnore = 0x40,
 };
 
-// The answer is the button pressed (one MsgDlgButton value); 0 when the box was closed otherwise.
+// What a box answers: the ModalResult of the button pressed, mrNone when it was closed otherwise.
 enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
 
 struct MessageBoxRequest {
@@ -28,15 +28,17 @@ struct MessageBoxRequest {
     unsigned buttons = mbOK;
 };
 
+// Shows the box and returns its ModalResult. A hook may install another one while it runs; the
+// running hook lives on until it returns.
 using MessageBoxHook = std::function<int(const MessageBoxRequest&)>;
 
-// Installs the hook and returns the previous one.
+// Installs the hook (an empty one removes it) and returns the previous one.
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 
 // A plain box without a picture, with an OK button and the application title as caption.
 void ShowMessage(const std::string& text);
 
-// A box of the given type and buttons; returns the ModalResult of the button pressed.
+// A box of the given type and buttons; returns the hook's ModalResult, mrOk without a hook.
 int MessageDlg(const std::string& text, MsgDlgType type, unsigned buttons);
 
 } // namespace qv

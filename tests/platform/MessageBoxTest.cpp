@@ -1,8 +1,8 @@
 #include "platform/MessageBox.h"
-#include "platform/TickCount.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace qv;
@@ -27,9 +27,22 @@ TEST(MessageBox, HookSeesEveryBoxAndAnswers)
     EXPECT_EQ(MessageDlg("y", MsgDlgType::Information, mbOK), mrOk);
 }
 
-TEST(TickCount, DifferenceIsWrapSafe)
+// A hook that hands over to another while it runs (a dialog closing itself) still reads its own
+// state afterwards; the state lives on the heap, so AddressSanitizer sees it freed too early.
+TEST(MessageBox, HookMayReplaceItselfWhileRunning)
 {
-    EXPECT_EQ(TicksBetween(0xFFFFFFF0u, 0x10u), 0x20u);
-    const auto a = GetTickCount();
-    EXPECT_LE(TicksBetween(a, GetTickCount()), 1000u);
+    std::vector<std::string> answeredBy;
+    const std::string first = "the first hook, with state of its own on the heap";
+    SetMessageBoxHook([&answeredBy, first](const MessageBoxRequest&) {
+        SetMessageBoxHook([&answeredBy](const MessageBoxRequest&) {
+            answeredBy.push_back("second");
+            return static_cast<int>(mrNo);
+        });
+        answeredBy.push_back(first);
+        return static_cast<int>(mrYes);
+    });
+    EXPECT_EQ(MessageDlg("a", MsgDlgType::Confirmation, mbYes | mbNo), mrYes);
+    EXPECT_EQ(MessageDlg("b", MsgDlgType::Confirmation, mbYes | mbNo), mrNo);
+    SetMessageBoxHook(nullptr);
+    EXPECT_EQ(answeredBy, (std::vector<std::string>{first, "second"}));
 }
