@@ -11,10 +11,12 @@
 #include "engine/tree/TTWFolderType.h"
 #include "engine/tree/TTWRootNode.h"
 #include "platform/AsciiText.h"
+#include "platform/FileSystem.h"
 
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace qvtest {
@@ -98,9 +100,36 @@ inline bool HasData(const TTWFileNode* f)
     return f->CRC != 0 || f->Signature;
 }
 
-inline bool SameFile(const TTWFileNode* a, const TTWFileNode* b)
+// An entry's file on disk, looked up once when the lists are made.
+struct OnDisk
 {
-    return a == b || (qv::SameTextAscii(a->Name, b->Name) && qv::SameTextAscii(a->GetFullPath(), b->GetFullPath()));
+    bool Found = false;
+    qv::FileId Id;
+};
+
+inline std::vector<OnDisk> LookUp(const std::vector<TTWFileNode*>& list)
+{
+    // A folder that is not there holds no file: asked once, it spares the slow look-ups of its files.
+    std::map<const TTWFolderNode*, bool> folderThere;
+    std::vector<OnDisk> found(list.size());
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        const TTWFileNode* f = list[k];
+        auto there = folderThere.find(f->Folder);
+        if (there == folderThere.end())
+            there = folderThere.emplace(f->Folder, f->Folder && qv::DirectoryExists(f->Folder->GetFullPath())).first;
+        found[k].Found = !f->Missing && there->second && qv::FileIdentity(f->GetFullPath(), found[k].Id);
+    }
+    return found;
+}
+
+// One file on disk when both can be looked up; else when their paths are equal, letters folded.
+inline bool SameFile(const TTWFileNode* a, const OnDisk& da, const TTWFileNode* b, const OnDisk& db)
+{
+    if (a == b)
+        return true;
+    if (da.Found && db.Found)
+        return da.Id == db.Id;
+    return qv::SameTextAscii(a->Name, b->Name) && qv::SameTextAscii(a->GetFullPath(), b->GetFullPath());
 }
 
 } // namespace ref
@@ -126,6 +155,8 @@ inline RefResult ReferenceFindDupes(TTWCatalogManager& m, const RefEvents& event
         return result;
     }
 
+    const std::vector<ref::OnDisk> onDiskA = ref::LookUp(a);
+    const std::vector<ref::OnDisk> onDiskB = ref::LookUp(b);
     const std::size_t countB = b.size();
     for (std::size_t r = 0; r < countB; ++r) {
         if (events.Cancelled && events.Cancelled())
@@ -139,7 +170,7 @@ inline RefResult ReferenceFindDupes(TTWCatalogManager& m, const RefEvents& event
         const std::size_t countA = a.size();
         for (std::size_t i = 0; i < countA; ++i) {
             TTWFileNode* p = a[i];
-            if (!p || p == s || p->Missing || !ref::HasData(p) || ref::SameFile(p, s))
+            if (!p || p == s || p->Missing || !ref::HasData(p) || ref::SameFile(p, onDiskA[i], s, onDiskB[r]))
                 continue;
             bool areDupes = false;
             bool exactMatch = false;

@@ -54,7 +54,7 @@ DupeMatcher::DupeMatcher(const MatchOptions& options, std::span<const MatchEntry
     m_picRatio.reserve(pictures);
     m_picCRC.reserve(pictures);
     m_picSize.reserve(pictures);
-    m_picFileId.reserve(pictures);
+    m_picFile.reserve(pictures);
     m_picNameOff.reserve(pictures);
     m_picNameLen.reserve(pictures);
 
@@ -64,7 +64,7 @@ DupeMatcher::DupeMatcher(const MatchOptions& options, std::span<const MatchEntry
             continue;
         if (!e.Signature) {
             if (e.CRC != 0)
-                m_files[FileKey(e.CRC, e.Size)].push_back({static_cast<std::uint32_t>(pos), e.FileId});
+                m_files[FileKey(e.CRC, e.Size)].push_back({static_cast<std::uint32_t>(pos), e.File});
             continue;
         }
         const std::size_t k = m_picPos.size();
@@ -73,7 +73,7 @@ DupeMatcher::DupeMatcher(const MatchOptions& options, std::span<const MatchEntry
         m_picRatio.push_back(e.Ratio);
         m_picCRC.push_back(e.CRC);
         m_picSize.push_back(e.Size);
-        m_picFileId.push_back(e.FileId);
+        m_picFile.push_back(e.File);
         m_picNameOff.push_back(AddName(e.Name));
         m_picNameLen.push_back(static_cast<std::uint32_t>(e.Name.size()));
     }
@@ -110,7 +110,7 @@ DupeMatcher::DupeMatcher(const MatchOptions& options, std::span<const MatchEntry
         o.ratio = e.Ratio;
         o.crc = e.CRC;
         o.size = e.Size;
-        o.fileId = e.FileId;
+        o.file = e.File;
         if (e.Signature) {
             // A picture pairs only with pictures, and only when pictures are compared at all.
             if (!m_options.ScanForImages || m_options.MaxErrors <= 0 || m_picCount == 0)
@@ -176,7 +176,7 @@ void DupeMatcher::MatchPicture(const Outer& s, std::vector<PairMatch>& out) cons
             FilterByProjection(m_proj.data(), m_projStride, begin, end, s.proj, threshold, found.data());
         for (std::size_t c = 0; c < n; ++c) {
             const std::uint32_t k = m_sortedK[found[c]];
-            if (m_picFileId[k] == s.fileId)
+            if (IsSameFile(m_picFile[k], s.file))
                 continue;
             if (m_options.CheckImgRatio && !(std::fabs(m_picRatio[k] - s.ratio) <= m_options.ImgRatioDiff))
                 continue;
@@ -202,7 +202,7 @@ void DupeMatcher::MatchFile(const Outer& s, std::vector<PairMatch>& out) const
     if (it == m_files.end())
         return;
     for (const FileRef& f : it->second)
-        if (f.fileId != s.fileId)
+        if (!IsSameFile(f.file, s.file))
             out.push_back({f.pos, 0, true});
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/search/SameFileKey.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -29,7 +31,7 @@ struct MatchEntry
     double Ratio = 0;
     std::int32_t CRC = 0;
     std::int32_t Size = 0;
-    std::uint32_t FileId = 0; // equal for entries that denote the same file on disk
+    SameFileKey File; // which file on disk the entry denotes
     std::string_view Name;
     bool Active = false; // present and with analysis data
 };
@@ -69,7 +71,7 @@ class DupeMatcher
         double ratio = 0;
         std::int32_t crc = 0;
         std::int32_t size = 0;
-        std::uint32_t fileId = 0;
+        SameFileKey file;
         std::uint32_t nameOff = 0;
         std::uint32_t nameLen = 0;
         std::int32_t total = 0;
@@ -79,7 +81,7 @@ class DupeMatcher
     struct FileRef
     {
         std::uint32_t pos;
-        std::uint32_t fileId;
+        SameFileKey file;
     };
 
     std::string_view NameAt(std::uint32_t off, std::uint32_t len) const noexcept
@@ -108,7 +110,7 @@ class DupeMatcher
     std::vector<double> m_picRatio;
     std::vector<std::int32_t> m_picCRC;
     std::vector<std::int32_t> m_picSize;
-    std::vector<std::uint32_t> m_picFileId;
+    std::vector<SameFileKey> m_picFile;
     std::vector<std::uint32_t> m_picNameOff;
     std::vector<std::uint32_t> m_picNameLen;
 

@@ -82,9 +82,9 @@ void TTWCatalogManager::SearchCompareLists(bool sameLists, std::int32_t& GroupCo
     const std::size_t countB = CompareListB.size();
 
     qv::SameFileIds ids;
-    ids.JoinLinkedFiles(CompareListA, CompareListB);
-    std::vector<std::uint32_t> idsA(countA);
-    std::vector<std::uint32_t> idsB(countB);
+    ids.Learn(CompareListA, CompareListB);
+    std::vector<qv::SameFileKey> idsA(countA);
+    std::vector<qv::SameFileKey> idsB(countB);
     for (std::size_t i = 0; i < countA; ++i)
         idsA[i] = ids.Of(CompareListA[i]);
     for (std::size_t r = 0; r < countB; ++r)
@@ -149,7 +149,7 @@ void TTWCatalogManager::SearchCompareLists(bool sameLists, std::int32_t& GroupCo
         } else {
             for (std::size_t i = 0; i < countA; ++i) {
                 TTWFileNode* p = CompareListA[i];
-                if (p == s || !qv::TakesPart(p) || idsA[i] == idsB[r])
+                if (p == s || !qv::TakesPart(p) || qv::IsSameFile(idsA[i], idsB[r]))
                     continue;
                 bool areDupes = false;
                 bool exact = false;

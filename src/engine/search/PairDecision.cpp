@@ -28,7 +28,7 @@ bool operator==(const MatchOptions& a, const MatchOptions& b) noexcept
            a.CheckImgRatio == b.CheckImgRatio && a.ImgRatioDiff == b.ImgRatioDiff && a.CheckSet == b.CheckSet;
 }
 
-MatchEntry MatchEntryOf(const TTWFileNode* file, std::uint32_t fileId) noexcept
+MatchEntry MatchEntryOf(const TTWFileNode* file, SameFileKey key) noexcept
 {
     MatchEntry e;
     if (!TakesPart(file))
@@ -37,7 +37,7 @@ MatchEntry MatchEntryOf(const TTWFileNode* file, std::uint32_t fileId) noexcept
     e.Ratio = file->Ratio;
     e.CRC = file->CRC;
     e.Size = file->Size;
-    e.FileId = fileId;
+    e.File = key;
     e.Name = file->Name;
     e.Active = true;
     return e;

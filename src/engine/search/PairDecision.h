@@ -20,7 +20,7 @@ MatchOptions MatchOptionsOf(const TTWCatalogManager& manager) noexcept;
 bool operator==(const MatchOptions& a, const MatchOptions& b) noexcept;
 
 // What the matcher copies of a file entry.
-MatchEntry MatchEntryOf(const TTWFileNode* file, std::uint32_t fileId) noexcept;
+MatchEntry MatchEntryOf(const TTWFileNode* file, SameFileKey key) noexcept;
 
 // The built-in test of one pair (outer file s, inner file p), on the entries as they are now.
 // `errors` and `exact` are set only when the pair matches.

@@ -7,89 +7,104 @@
 #include "platform/HostPath.h"
 
 #include <algorithm>
-#include <map>
-#include <utility>
+#include <chrono>
+#include <cstdio>
 
 namespace qv {
 
-const std::string& SameFileIds::FolderPath(const TTWFolderNode* folder)
+const SameFileIds::FolderPaths& SameFileIds::PathsOf(const TTWFolderNode* folder)
 {
     auto it = m_folderPaths.find(folder);
-    if (it == m_folderPaths.end())
-        it = m_folderPaths.emplace(folder, folder ? AsciiUpperCase(folder->GetFullPath()) : std::string()).first;
+    if (it == m_folderPaths.end()) {
+        FolderPaths paths;
+        if (folder) {
+            paths.exact = folder->GetFullPath();
+            paths.folded = AsciiUpperCase(paths.exact);
+        }
+        it = m_folderPaths.emplace(folder, std::move(paths)).first;
+    }
     return it->second;
 }
 
-std::string SameFileIds::FoldedPath(const TTWFileNode* file)
+std::uint32_t SameFileIds::PathNumber(std::string folded)
 {
-    return FolderPath(file->Folder) + AsciiUpperCase(file->Name);
+    const auto next = static_cast<std::uint32_t>(m_byPath.size() + 1);
+    return m_byPath.emplace(std::move(folded), next).first->second;
 }
 
-void SameFileIds::JoinLinkedFiles(const std::vector<TTWFileNode*>& first, const std::vector<TTWFileNode*>& second)
+void SameFileIds::Learn(const std::vector<TTWFileNode*>& first, const std::vector<TTWFileNode*>& second)
 {
-    // Entries by content (CRC and size), each entry once although both lists may hold it.
-    std::vector<std::pair<std::uint64_t, const TTWFileNode*>> byContent;
-    byContent.reserve(first.size() + second.size());
+    std::vector<const TTWFileNode*> files;
+    files.reserve(first.size() + second.size());
     for (const std::vector<TTWFileNode*>* list : {&first, &second})
         for (const TTWFileNode* file : *list)
-            if (file && !file->Missing && file->CRC != 0)
-                byContent.emplace_back(std::uint64_t{static_cast<std::uint32_t>(file->CRC)} << 32 |
-                                           static_cast<std::uint32_t>(file->Size),
-                                       file);
-    std::sort(byContent.begin(), byContent.end());
-    byContent.erase(std::unique(byContent.begin(), byContent.end()), byContent.end());
+            if (file)
+                files.push_back(file);
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
 
+    struct Entry
+    {
+        const TTWFileNode* file;
+        const FolderPaths* folder;
+        std::uint32_t path;
+        std::uint64_t content;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(files.size());
+    for (const TTWFileNode* file : files) {
+        const FolderPaths& folder = PathsOf(file->Folder);
+        entries.push_back(
+            {file, &folder, PathNumber(folder.folded + AsciiUpperCase(file->Name)),
+             std::uint64_t{static_cast<std::uint32_t>(file->CRC)} << 32 | static_cast<std::uint32_t>(file->Size)});
+    }
+    const auto sameExactPath = [](const Entry& a, const Entry& b) {
+        return a.file->Name == b.file->Name && (a.folder == b.folder || a.folder->exact == b.folder->exact);
+    };
+
+    // Entries that share a folded path, or a content, under more than one exact path are looked up.
+    std::vector<bool> lookUp(entries.size());
+    constexpr std::size_t kNone = ~std::size_t{0};
+    std::vector<std::size_t> firstOfPath(m_byPath.size() + 1, kNone);
+    std::vector<bool> pathWanted(m_byPath.size() + 1);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::size_t& seen = firstOfPath[entries[i].path];
+        if (seen == kNone)
+            seen = i;
+        else if (!sameExactPath(entries[seen], entries[i]))
+            pathWanted[entries[i].path] = true;
+    }
+    std::vector<std::size_t> byContent(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        byContent[i] = i;
+        lookUp[i] = pathWanted[entries[i].path];
+    }
+    std::sort(byContent.begin(), byContent.end(),
+              [&](std::size_t x, std::size_t y) { return entries[x].content < entries[y].content; });
     for (std::size_t begin = 0; begin < byContent.size();) {
+        const Entry& head = entries[byContent[begin]];
+        bool severalPaths = false;
         std::size_t end = begin + 1;
-        while (end < byContent.size() && byContent[end].first == byContent[begin].first)
-            ++end;
-        if (end - begin > 1) {
-            std::vector<const TTWFileNode*> files;
+        for (; end < byContent.size() && entries[byContent[end]].content == head.content; ++end)
+            severalPaths = severalPaths || !sameExactPath(head, entries[byContent[end]]);
+        if (severalPaths)
             for (std::size_t i = begin; i < end; ++i)
-                files.push_back(byContent[i].second);
-            JoinOneContent(files);
-        }
+                lookUp[byContent[i]] = true;
         begin = end;
     }
+
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        m_keys.emplace(entries[i].file, SameFileKey{lookUp[i] ? IdentityNumber(entries[i].file) : 0, entries[i].path});
 }
 
-void SameFileIds::JoinOneContent(const std::vector<const TTWFileNode*>& files)
+std::uint32_t SameFileIds::IdentityNumber(const TTWFileNode* file)
 {
-    std::vector<std::pair<std::string, const TTWFileNode*>> paths;
-    for (const TTWFileNode* file : files)
-        paths.emplace_back(FoldedPath(file), file);
-    std::sort(paths.begin(), paths.end());
-    paths.erase(
-        std::unique(paths.begin(), paths.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
-        paths.end());
-    if (paths.size() < 2)
-        return; // one path: numbered alike already
-
-    std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t> byIdentity;
-    for (const auto& [path, file] : paths) {
-        FileId identity;
-        if (!IdentityOf(file, identity))
-            continue; // gone or out of reach: known by its path alone
-        const auto seen = byIdentity.find({identity.device, identity.inode});
-        const auto known = m_byPath.find(path);
-        if (seen == byIdentity.end()) {
-            const std::uint32_t id =
-                known != m_byPath.end()
-                    ? known->second
-                    : m_byPath.emplace(path, static_cast<std::uint32_t>(m_byPath.size())).first->second;
-            byIdentity.emplace(std::pair{identity.device, identity.inode}, id);
-        } else if (known == m_byPath.end()) {
-            m_byPath.emplace(path, seen->second);
-        }
-    }
-}
-
-bool SameFileIds::IdentityOf(const TTWFileNode* file, FileId& id)
-{
+    if (file->Missing)
+        return 0;
     // Each folder is resolved to its host folder once: exact copies tend to share folders.
     auto it = m_hostFolders.find(file->Folder);
     if (it == m_hostFolders.end()) {
-        const std::string folder = file->Folder ? file->Folder->GetFullPath() : std::string();
+        const std::string& folder = PathsOf(file->Folder).exact;
         FileId folderId;
         std::optional<std::string> host;
         if (!folder.empty() && DirectoryIdentity(folder, folderId))
@@ -97,19 +112,24 @@ bool SameFileIds::IdentityOf(const TTWFileNode* file, FileId& id)
         it = m_hostFolders.emplace(file->Folder, std::move(host)).first;
     }
     if (!it->second)
-        return false;
+        return 0;
+    // The exact name first: in a case-sensitive folder `photo.jpg` and `Photo.jpg` are two files.
     // A name that differs from the disk's in letter case only is resolved the long way.
-    return HostFileIdentity(*it->second + "/" + file->Name, id) || FileIdentity(file->GetFullPath(), id);
+    FileId id;
+    if (!HostFileIdentity(*it->second + "/" + file->Name, id) && !FileIdentity(file->GetFullPath(), id))
+        return 0;
+    const auto next = static_cast<std::uint32_t>(m_byIdentity.size() + 1);
+    return m_byIdentity.emplace(std::pair{id.device, id.inode}, next).first->second;
 }
 
-std::uint32_t SameFileIds::Of(const TTWFileNode* file)
+SameFileKey SameFileIds::Of(const TTWFileNode* file)
 {
-    if (const auto it = m_byEntry.find(file); it != m_byEntry.end())
+    if (const auto it = m_keys.find(file); it != m_keys.end())
         return it->second;
-    const auto next = static_cast<std::uint32_t>(m_byPath.size());
-    const std::uint32_t id = m_byPath.emplace(FoldedPath(file), next).first->second;
-    m_byEntry.emplace(file, id);
-    return id;
+    const FolderPaths& folder = PathsOf(file->Folder);
+    const SameFileKey key{0, PathNumber(folder.folded + AsciiUpperCase(file->Name))};
+    m_keys.emplace(file, key);
+    return key;
 }
 
 } // namespace qv

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "engine/search/SameFileKey.h"
 #include "platform/FileSystem.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TTWFileNode;
@@ -13,29 +16,37 @@ class TTWFolderNode;
 
 namespace qv {
 
-// Numbers file entries so that entries denoting one file on disk get the same number: entries
-// with the same full path (ASCII letters folded), since cataloged folders can overlap, and
-// entries whose paths lead to one file through a link. One file must never pair with itself.
+// Gives file entries the keys that tell whether two of them denote one file on disk: cataloged
+// folders can overlap, and links give one file several paths. One file must never pair with
+// itself, while two files whose names differ in letter case only are two files.
 class SameFileIds
 {
   public:
-    // Learns which entries of equal content are one file on disk, before any number is given.
-    // Only entries with the same CRC and size can be one file, so only those are looked up.
-    void JoinLinkedFiles(const std::vector<TTWFileNode*>& first, const std::vector<TTWFileNode*>& second);
+    // Gives the entries of both lists their keys. Only entries that could be one file under
+    // another path are looked up on disk: those of equal content (CRC and size), and those whose
+    // paths differ in letter case only. Any other entry is one file with the entries of exactly
+    // its path and with no other, which its path alone tells.
+    void Learn(const std::vector<TTWFileNode*>& first, const std::vector<TTWFileNode*>& second);
 
-    std::uint32_t Of(const TTWFileNode* file);
+    // The key of an entry; one not met by Learn is known by its path.
+    SameFileKey Of(const TTWFileNode* file);
 
   private:
-    const std::string& FolderPath(const TTWFolderNode* folder);
-    std::string FoldedPath(const TTWFileNode* file);
-    // Gives the paths of one content that lead to one file on disk one number.
-    void JoinOneContent(const std::vector<const TTWFileNode*>& files);
-    // The file's identity on disk; false when it is gone or out of reach.
-    bool IdentityOf(const TTWFileNode* file, FileId& id);
+    struct FolderPaths
+    {
+        std::string exact;
+        std::string folded;
+    };
 
-    std::unordered_map<const TTWFileNode*, std::uint32_t> m_byEntry;
-    std::unordered_map<const TTWFolderNode*, std::string> m_folderPaths;
+    const FolderPaths& PathsOf(const TTWFolderNode* folder);
+    std::uint32_t PathNumber(std::string folded);
+    // The number of the file's identity on disk; 0 when it is gone or out of reach.
+    std::uint32_t IdentityNumber(const TTWFileNode* file);
+
+    std::unordered_map<const TTWFileNode*, SameFileKey> m_keys;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t> m_byIdentity;
     std::unordered_map<std::string, std::uint32_t> m_byPath;
+    std::unordered_map<const TTWFolderNode*, FolderPaths> m_folderPaths;
     std::unordered_map<const TTWFolderNode*, std::optional<std::string>> m_hostFolders; // none: out of reach
 };
 

@@ -23,7 +23,7 @@ TEST(DupeMatchPipeline, RowsDoNotDependOnWorkersOrWindow)
                       f.Ratio,
                       f.CRC,
                       f.Size,
-                      static_cast<std::uint32_t>(i),
+                      {0, static_cast<std::uint32_t>(i)},
                       f.Name,
                       i % 17 != 0};
     }
@@ -60,9 +60,9 @@ TEST(DupeMatchPipeline, RowsDoNotDependOnWorkersOrWindow)
 TEST(DupeMatchPipeline, StopsEarly)
 {
     const std::uint8_t sig[100] = {};
-    std::vector<qv::MatchEntry> entries(500, qv::MatchEntry{sig, 1.0, 1, 1, 0, "a", true});
+    std::vector<qv::MatchEntry> entries(500, qv::MatchEntry{sig, 1.0, 1, 1, {}, "a", true});
     for (std::size_t i = 0; i < entries.size(); ++i)
-        entries[i].FileId = static_cast<std::uint32_t>(i);
+        entries[i].File.Path = static_cast<std::uint32_t>(i);
     qv::MatchOptions options;
     options.ScanForImages = true;
     const qv::DupeMatcher matcher(options, entries, entries);

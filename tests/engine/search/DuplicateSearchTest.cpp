@@ -520,6 +520,65 @@ TEST_F(DuplicateSearch, OneFileReachedThroughALinkIsNotItsOwnDuplicate)
     EXPECT_EQ(Search(), expected);
 }
 
+// Whether two entries are one file, on a case-sensitive disk: one device and inode when both can
+// be looked up, else one path with letters folded. Each row runs with pictures and with other
+// files, by the fast search and by the plain loop that runs while a pair handler is bound.
+TEST_F(DuplicateSearch, SameFileOnDisk)
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<std::string> disk; // names written with one content
+        void (*links)(const std::filesystem::path& pics);
+        std::vector<std::string> pics;   // entries of the cataloged folder C:\Pics
+        std::vector<std::string> parent; // entries of Pics when C:\ is cataloged too
+        Groups expected;
+    };
+    const auto none = [](const std::filesystem::path&) {};
+    const Row rows[] = {
+        {"names differing in case only are two files", {"photo.jpg", "Photo.jpg"}, none,
+         {"photo.jpg", "Photo.jpg"}, {}, {"photo.jpg: Photo.jpg(0,exact)"}},
+        {"three copies make one group", {"a.jpg", "A.jpg", "b.jpg"}, none, {"a.jpg", "A.jpg", "b.jpg"}, {},
+         {"a.jpg: A.jpg(0,exact) b.jpg(0,exact)"}},
+        {"a hard link and a symbolic link are their target", {"a.jpg", "copy.jpg"},
+         [](const std::filesystem::path& pics) {
+             std::filesystem::create_hard_link(pics / "a.jpg", pics / "hard.jpg");
+             std::filesystem::create_symlink("a.jpg", pics / "soft.jpg");
+         },
+         {"a.jpg", "hard.jpg", "soft.jpg", "copy.jpg"}, {},
+         {"a.jpg: copy.jpg(0,exact)", "hard.jpg: copy.jpg(0,exact)", "soft.jpg: copy.jpg(0,exact)"}},
+        {"a folder cataloged as itself and through its parent", {"a.jpg", "b.jpg"}, none, {"a.jpg", "b.jpg"},
+         {"a.jpg", "b.jpg"}, {"a.jpg: b.jpg(0,exact) b.jpg(0,exact)", "a.jpg: b.jpg(0,exact) b.jpg(0,exact)"}},
+        {"a file gone from disk is known by its folded path", {"copy.jpg"}, none, {"photo.jpg", "copy.jpg"},
+         {"PHOTO.JPG"}, {"photo.jpg: copy.jpg(0,exact)", "PHOTO.JPG: copy.jpg(0,exact)"}},
+    };
+    for (const Row& row : rows)
+        for (const bool pictures : {true, false})
+            for (const bool plainLoop : {false, true}) {
+                SCOPED_TRACE(std::string(row.name) + (pictures ? ", pictures" : ", files") +
+                             (plainLoop ? ", plain loop" : ", fast search"));
+                m.ClearDupeGroups();
+                m.ClearCatalogs();
+                db = m.AddCatalog();
+                qvtest::TempDriveC c;
+                for (const std::string& name : row.disk)
+                    c.write("Pics/" + name, "same bytes");
+                row.links(c.path() / "Pics");
+                m.BCListOption = bcCompareAll;
+                m.OnFileCompare = nullptr;
+                if (plainLoop)
+                    m.OnFileCompare = [](TTWFileNode*, TTWFileNode*, bool&, bool&, bool&, std::int32_t&) {};
+                auto add = [&](TTWFolderNode* folder, const std::vector<std::string>& names) {
+                    for (const std::string& name : names)
+                        pictures ? Picture(folder, name, SigAt(0), 77, 1.5, 10) : File(folder, name, 77, 10);
+                };
+                add(Root("C:\\Pics", ftStandard), row.pics);
+                if (!row.parent.empty())
+                    add(Root("C:\\", ftStandard)->AddFolder("Pics"), row.parent);
+                EXPECT_EQ(Search(), row.expected);
+            }
+}
+
 TEST_F(DuplicateSearch, GroupsOwnTheirMembers)
 {
     TTWFolderNode* pics = Root("C:\\Pics", ftStandard);
