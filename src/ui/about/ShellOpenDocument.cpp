@@ -1,0 +1,10 @@
+#include "ui/about/ShellOpenDocument.h"
+
+QUrl OpenableWebAddress(const QString& document)
+{
+    const QUrl url(document, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return {};
+    return url;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// The web address a document names when the desktop may open it: only a well-formed http or
+// https address with a host. Anything else gives an empty QUrl, so no other text ever reaches
+// a program of the desktop.
+QUrl OpenableWebAddress(const QString& document);

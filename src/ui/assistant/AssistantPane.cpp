@@ -1,0 +1,72 @@
+#include "ui/assistant/AssistantPane.h"
+
+#include "platform/HostPath.h"
+#include "ui/assistant/BulbPicture.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTextBrowser>
+
+AssistantPane::AssistantPane(QWidget* parent) : QWidget(parent)
+{
+    setAutoFillBackground(true);
+    QPalette tooltip = palette();
+    tooltip.setColor(QPalette::Window, tooltip.color(QPalette::ToolTipBase));
+    setPalette(tooltip);
+
+    BulbImage = new QLabel(this);
+    BulbImage->setObjectName(QStringLiteral("BulbImage"));
+    BulbImage->setPixmap(BulbPicture());
+    BulbImage->move(4, 4);
+    BulbImage->adjustSize();
+
+    htmlAssistant = new QTextBrowser(this);
+    htmlAssistant->setObjectName(QStringLiteral("htmlAssistant"));
+    htmlAssistant->move(40, 4);
+    // Show the page and nothing more: links neither navigate nor open anything.
+    htmlAssistant->setOpenLinks(false);
+    htmlAssistant->setOpenExternalLinks(false);
+    htmlAssistant->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QFont song(QStringLiteral("宋体"));
+    song.setPointSize(12);
+    htmlAssistant->setFont(song);
+    htmlAssistant->document()->setDefaultStyleSheet(QStringLiteral("pre { font-family: '宋体'; }"));
+    QPalette view = htmlAssistant->palette();
+    view.setColor(QPalette::Base, view.color(QPalette::Window));
+    view.setColor(QPalette::Text, QColor(0, 0, 128));
+    htmlAssistant->setPalette(view);
+}
+
+void AssistantPane::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    emit resized();
+}
+
+ToolWindowAssistant::ToolWindowAssistant(QWidget* parent)
+    : QDockWidget(QStringLiteral("助手"), parent), m_pane(new AssistantPane(this))
+{
+    setObjectName(QStringLiteral("ToolWinAssistant"));
+    setFeatures(DockWidgetClosable | DockWidgetMovable | DockWidgetFloatable);
+    setWidget(m_pane);
+}
+
+void ToolWindowAssistant::closeEvent(QCloseEvent* event)
+{
+    QDockWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
+}
+
+QString ReadAssistantPage(const std::string& exeDir)
+{
+    const auto hostPath = qv::ToHostPath(exeDir + "old_assistant.txt");
+    if (!hostPath)
+        return {};
+    QFile page(QString::fromStdString(*hostPath));
+    if (!QFileInfo(page).isFile() || !page.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(page.readAll());
+}

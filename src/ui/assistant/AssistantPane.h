@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDockWidget>
+#include <QWidget>
+
+#include <string>
+
+class QLabel;
+class QTextBrowser;
+
+// What the assistant tool window holds: the bulb picture and the view of the assistant page,
+// on the tooltip colour.
+class AssistantPane : public QWidget
+{
+    Q_OBJECT
+
+  public:
+    explicit AssistantPane(QWidget* parent = nullptr);
+
+    QLabel* BulbImage = nullptr;
+    QTextBrowser* htmlAssistant = nullptr;
+
+    QSize sizeHint() const override { return {574, 66}; }
+
+  signals:
+    void resized();
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+// The assistant tool window; its close button reports through closed().
+class ToolWindowAssistant : public QDockWidget
+{
+    Q_OBJECT
+
+  public:
+    explicit ToolWindowAssistant(QWidget* parent = nullptr);
+
+    AssistantPane* Pane() const { return m_pane; }
+
+  signals:
+    void closed();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    AssistantPane* m_pane;
+};
+
+// The assistant page, "old_assistant.txt" in the given program folder (a drive path), as
+// UTF-8 HTML text; empty when the file is missing or cannot be read.
+QString ReadAssistantPage(const std::string& exeDir);
