@@ -75,7 +75,10 @@ void TAboutDlg::BuildControls()
     lcopyright = PlaceLabel<QLabel>(SecretPanel, "lcopyright", 0, 50);
     lurl = PlaceLabel<ClickLabel>(SecretPanel, "lurl", 0, 65);
     ldate = PlaceLabel<QLabel>(SecretPanel, "ldate", 0, 81);
-    const QPalette plain = palette();
+    // The credits are navy; the controls on the panel keep the box's own text colour.
+    QPalette plain = palette();
+    plain.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
+    plain.setColor(QPalette::ButtonText, palette().color(QPalette::ButtonText));
     for (QLabel* label : {lprogramname, lprogramversion, lFileVersion, lcopyright, static_cast<QLabel*>(lurl), ldate})
     {
         label->setFont(SongFont(12));
