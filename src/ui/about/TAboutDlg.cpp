@@ -3,6 +3,7 @@
 #include "platform/SystemInfo.h"
 #include "support/gWorldGlobal.h"
 #include "ui/about/AboutTexts.h"
+#include "ui/about/ApplicationIcon.h"
 #include "ui/about/ClickLabel.h"
 #include "ui/about/TSecretPanel.h"
 
@@ -122,7 +123,8 @@ void TAboutDlg::FormCreate()
     SetText(lcopyright, AboutTexts::Copyright(gWorldGlobal::LegalCopyright));
     SetText(lurl, QString::fromStdString(gWorldGlobal::Website));
     SetText(ldate, AboutTexts::FileDate(gWorldGlobal::VersionDate, QLocale()));
-    Image1->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+    const QIcon icon = QApplication::windowIcon().isNull() ? ApplicationIcon() : QApplication::windowIcon();
+    Image1->setPixmap(icon.pixmap(32, 32));
     SecretPanel->SetLines({QString(), QString(), QString(), QString(),
                            QString::fromUtf8(gWorldGlobal::AboutPictureText), QString()});
     SetText(WinVer, AboutTexts::WindowsVersion(qv::RunningKernelVersion()));
