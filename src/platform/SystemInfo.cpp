@@ -13,8 +13,7 @@ int TakeNumber(std::string_view& text) noexcept
 {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc())
-    {
+    if (error != std::errc()) {
         text = {};
         return 0;
     }
@@ -46,7 +45,9 @@ KernelVersion RunningKernelVersion() noexcept
 
 std::uint64_t TotalPhysicalMemory() noexcept
 {
-    struct sysinfo info{};
+    struct sysinfo info
+    {
+    };
     if (sysinfo(&info) != 0)
         return 0;
     return static_cast<std::uint64_t>(info.totalram) * info.mem_unit;

@@ -16,12 +16,16 @@ TEST(SystemInfo, KernelReleaseGivesMajorAndMinor)
         int minor;
     };
     const Case cases[] = {
-        {"6.1.0-18-amd64", 6, 1}, {"5.15.90.1-microsoft-standard-WSL2", 5, 15}, {"4.19", 4, 19},
-        {"6", 6, 0},              {"6-rc1", 6, 0},                               {"", 0, 0},
-        {"x.1", 0, 0},            {"99999999999.1", 0, 0},
+        {"6.1.0-18-amd64", 6, 1},
+        {"5.15.90.1-microsoft-standard-WSL2", 5, 15},
+        {"4.19", 4, 19},
+        {"6", 6, 0},
+        {"6-rc1", 6, 0},
+        {"", 0, 0},
+        {"x.1", 0, 0},
+        {"99999999999.1", 0, 0},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         const KernelVersion version = ParseKernelRelease(c.release);
         EXPECT_EQ(version.Major, c.major) << c.release;
         EXPECT_EQ(version.Minor, c.minor) << c.release;

@@ -9,7 +9,10 @@ namespace AboutTexts {
 
 namespace {
 
-QString Text(const std::string& value) { return QString::fromStdString(value); }
+QString Text(const std::string& value)
+{
+    return QString::fromStdString(value);
+}
 
 QDateTime ToDateTime(TDateTime date)
 {
@@ -31,8 +34,7 @@ QString GroupedDigits(std::uint64_t value, const QLocale& locale)
 {
     const QString digits = QString::number(value);
     QString grouped;
-    for (qsizetype i = 0; i < digits.size(); ++i)
-    {
+    for (qsizetype i = 0; i < digits.size(); ++i) {
         if (i > 0 && (digits.size() - i) % 3 == 0)
             grouped += locale.groupSeparator();
         grouped += digits[i];
@@ -42,7 +44,10 @@ QString GroupedDigits(std::uint64_t value, const QLocale& locale)
 
 } // namespace
 
-QString Caption(const std::string& productName) { return QStringLiteral("关于  ") + Text(productName); }
+QString Caption(const std::string& productName)
+{
+    return QStringLiteral("关于  ") + Text(productName);
+}
 
 QString ProductVersion(const std::string& productVersion)
 {
@@ -77,14 +82,12 @@ QString PhysicalMemory(std::uint64_t bytes, const QLocale& locale)
     // Integer arithmetic keeps every count exact; hundredths are rounded half up.
     std::uint64_t kilobytes = bytes / 1024;
     std::uint64_t hundredths = ((bytes % 1024) * 100 + 512) / 1024;
-    if (hundredths == 100)
-    {
+    if (hundredths == 100) {
         ++kilobytes;
         hundredths = 0;
     }
     QString number = GroupedDigits(kilobytes, locale);
-    if (hundredths != 0)
-    {
+    if (hundredths != 0) {
         QString decimals = QStringLiteral("%1").arg(hundredths, 2, 10, QLatin1Char('0'));
         if (decimals.endsWith(QLatin1Char('0')))
             decimals.chop(1);

@@ -24,8 +24,7 @@ QFont SongFont(int pixels)
     return font;
 }
 
-template <typename Label>
-Label* PlaceLabel(QWidget* parent, const char* name, int left, int top)
+template <typename Label> Label* PlaceLabel(QWidget* parent, const char* name, int left, int top)
 {
     auto* label = new Label(parent);
     label->setObjectName(QLatin1String(name));
@@ -80,8 +79,7 @@ void TAboutDlg::BuildControls()
     QPalette plain = palette();
     plain.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
     plain.setColor(QPalette::ButtonText, palette().color(QPalette::ButtonText));
-    for (QLabel* label : {lprogramname, lprogramversion, lFileVersion, lcopyright, static_cast<QLabel*>(lurl), ldate})
-    {
+    for (QLabel* label : {lprogramname, lprogramversion, lFileVersion, lcopyright, static_cast<QLabel*>(lurl), ldate}) {
         label->setFont(SongFont(12));
         label->setPalette(plain);
     }
@@ -125,8 +123,8 @@ void TAboutDlg::FormCreate()
     SetText(ldate, AboutTexts::FileDate(gWorldGlobal::VersionDate, QLocale()));
     const QIcon icon = QApplication::windowIcon().isNull() ? ApplicationIcon() : QApplication::windowIcon();
     Image1->setPixmap(icon.pixmap(32, 32));
-    SecretPanel->SetLines({QString(), QString(), QString(), QString(),
-                           QString::fromUtf8(gWorldGlobal::AboutPictureText), QString()});
+    SecretPanel->SetLines(
+        {QString(), QString(), QString(), QString(), QString::fromUtf8(gWorldGlobal::AboutPictureText), QString()});
     SetText(WinVer, AboutTexts::WindowsVersion(qv::RunningKernelVersion()));
     SetText(FreeMem, AboutTexts::PhysicalMemory(qv::TotalPhysicalMemory(), QLocale()));
 }
@@ -137,7 +135,10 @@ void TAboutDlg::lurlClick()
         m_openDocument(lurl->text());
 }
 
-void TAboutDlg::Image1Click() { SecretPanel->SetActive(!SecretPanel->Active()); }
+void TAboutDlg::Image1Click()
+{
+    SecretPanel->SetActive(!SecretPanel->Active());
+}
 
 void TAboutDlg::SecretPanelClick()
 {

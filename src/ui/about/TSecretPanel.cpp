@@ -19,10 +19,8 @@ void TSecretPanel::SetActive(bool active)
 {
     if (active == Active())
         return;
-    if (active)
-    {
-        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        {
+    if (active) {
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (child->isWindow() || child->isHidden())
                 continue;
             m_hidden.emplace_back(child);
@@ -30,9 +28,7 @@ void TSecretPanel::SetActive(bool active)
         }
         m_scrollTop = height();
         m_timer.start();
-    }
-    else
-    {
+    } else {
         m_timer.stop();
         for (const QPointer<QWidget>& child : m_hidden)
             if (child)
@@ -42,7 +38,10 @@ void TSecretPanel::SetActive(bool active)
     update();
 }
 
-int TSecretPanel::TextHeight() const { return static_cast<int>(m_lines.size()) * fontMetrics().height(); }
+int TSecretPanel::TextHeight() const
+{
+    return static_cast<int>(m_lines.size()) * fontMetrics().height();
+}
 
 void TSecretPanel::Step()
 {
@@ -59,11 +58,9 @@ void TSecretPanel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const int lineHeight = fontMetrics().height();
     int top = m_scrollTop;
-    for (const QString& line : m_lines)
-    {
+    for (const QString& line : m_lines) {
         const QRect lineRect(0, top, width(), lineHeight);
-        if (lineRect.intersects(rect()))
-        {
+        if (lineRect.intersects(rect())) {
             // Lowered text: a light copy one pixel down and right under the text itself.
             painter.setPen(palette().color(QPalette::Light));
             painter.drawText(lineRect.translated(1, 1), Qt::AlignHCenter | Qt::AlignTop, line);

@@ -10,8 +10,7 @@ ApplicationHints& ApplicationHints::Instance()
 {
     static const QString name = QStringLiteral("ApplicationHints");
     auto* hints = qApp->findChild<ApplicationHints*>(name, Qt::FindDirectChildrenOnly);
-    if (hints == nullptr)
-    {
+    if (hints == nullptr) {
         hints = new ApplicationHints(qApp);
         hints->setObjectName(name);
     }
@@ -26,8 +25,7 @@ ApplicationHints::ApplicationHints(QObject* application) : QObject(application)
 void ApplicationHints::SetShowHint(bool showHint)
 {
     m_showHint = showHint;
-    if (!showHint)
-    {
+    if (!showHint) {
         HideBalloon();
         QToolTip::hideText();
     }
@@ -40,11 +38,9 @@ BalloonHint* ApplicationHints::VisibleBalloon() const
 
 bool ApplicationHints::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type())
-    {
+    switch (event->type()) {
     case QEvent::ToolTip: {
-        if (!m_showHint)
-        {
+        if (!m_showHint) {
             HideBalloon();
             return true;
         }

@@ -25,9 +25,9 @@ BalloonHint::Shape BalloonHint::Layout(QSize textSize, QPoint tip, const QRect& 
 
     QPoint origin = tip - QPoint(tipX, tipY);
     // A balloon wider than the room on either side stays on the screen; its tail then leans.
-    origin.setX(std::clamp(origin.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - windowSize.width())));
-    if (origin.x() != tip.x() - tipX)
-    {
+    origin.setX(
+        std::clamp(origin.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - windowSize.width())));
+    if (origin.x() != tip.x() - tipX) {
         const int shift = tip.x() - tipX - origin.x();
         shape.Tail[0].setX(std::clamp(tipX + shift, 0, bodySize.width() - 1));
     }
@@ -49,8 +49,8 @@ BalloonHint::BalloonHint(QWidget* parent) : QWidget(parent, Qt::ToolTip | Qt::Fr
 void BalloonHint::ShowText(const QString& text, QPoint tip)
 {
     m_text = text;
-    const QRect measured = fontMetrics().boundingRect(QRect(0, 0, MaxTextWidth, 10000),
-                                                      Qt::AlignHCenter | Qt::TextWordWrap, text);
+    const QRect measured =
+        fontMetrics().boundingRect(QRect(0, 0, MaxTextWidth, 10000), Qt::AlignHCenter | Qt::TextWordWrap, text);
     const QScreen* screen = QGuiApplication::screenAt(tip);
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();

@@ -14,9 +14,9 @@ class BalloonHint : public QWidget
     // Where the parts of a balloon lie, in the balloon window's own coordinates.
     struct Shape
     {
-        QRect Window;     // in global coordinates
-        QRect Body;       // the rounded rectangle
-        QPolygon Tail;    // its first point is the tip
+        QRect Window;  // in global coordinates
+        QRect Body;    // the rounded rectangle
+        QPolygon Tail; // its first point is the tip
         QRect TextRect;
     };
 

@@ -15,8 +15,7 @@ QString WithDefaultExtension(const QString& path, const QString& extension)
 void WriteLogFile(const std::string& drivePath, const QStringList& lines)
 {
     QByteArray bytes;
-    for (const QString& line : lines)
-    {
+    for (const QString& line : lines) {
         bytes += line.toUtf8();
         bytes += "\r\n";
     }

@@ -6,7 +6,10 @@
 
 namespace {
 
-std::string Utf8(const QString& text) { return text.toStdString(); }
+std::string Utf8(const QString& text)
+{
+    return text.toStdString();
+}
 
 const QLocale English(QLocale::English, QLocale::UnitedStates);
 
@@ -33,11 +36,11 @@ TEST(AboutTexts, MemoryInKilobytesWithSeparatorsAndAtMostTwoDecimals)
         {523712ull * 1024, "523,712"},
         {523712ull * 1024 + 512, "523,712.5"},
         {523712ull * 1024 + 256, "523,712.25"},
-        {523712ull * 1024 + 1, "523,712"},        // 0.001 K rounds away
-        {523712ull * 1024 + 1023, "523,713"},     // 0.999 K rounds up into the next kilobyte
+        {523712ull * 1024 + 1, "523,712"},    // 0.001 K rounds away
+        {523712ull * 1024 + 1023, "523,713"}, // 0.999 K rounds up into the next kilobyte
         {0, "0"},
         {1000, "0.98"},
-        {2ull << 30, "2,097,152"},                // 2 GB: past the old 32-bit count
+        {2ull << 30, "2,097,152"}, // 2 GB: past the old 32-bit count
         {4ull << 30, "4,194,304"},
         {64ull << 40, "68,719,476,736"},
         {~0ull, "18,014,398,509,481,984"},

@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -122,8 +125,8 @@ TEST(ShellOpenDocument, OnlyHttpAndHttpsAddressesAreOpenable)
 {
     EXPECT_EQ(OpenableWebAddress("https://quorvane.example.org/"), QUrl("https://quorvane.example.org/"));
     EXPECT_EQ(OpenableWebAddress("HTTP://example.org/a?b=c"), QUrl("http://example.org/a?b=c"));
-    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "C:\\quorvane\\x.exe",
-                                "ftp://example.org/", "http://", "https:///path", "", "example.org",
-                                "mailto:a@example.org", "http://exa mple.org/"})
+    for (const char* refused :
+         {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "C:\\quorvane\\x.exe", "ftp://example.org/",
+          "http://", "https:///path", "", "example.org", "mailto:a@example.org", "http://exa mple.org/"})
         EXPECT_TRUE(OpenableWebAddress(refused).isEmpty()) << refused;
 }

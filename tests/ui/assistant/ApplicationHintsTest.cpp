@@ -98,16 +98,14 @@ TEST(BalloonHintLayout, TailTipOnThePointAndBalloonOnTheScreen)
         {{790, 100}, true, false},  // right edge: reaching left
         {{790, 590}, false, false}, // corner
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         const BalloonHint::Shape shape = BalloonHint::Layout(text, c.tip, screen);
         EXPECT_EQ(shape.Window.topLeft() + shape.Tail[0], c.tip);
         EXPECT_TRUE(screen.contains(shape.Window)) << c.tip.x() << "," << c.tip.y();
         EXPECT_EQ(shape.Body.top() > 0, c.below);
         EXPECT_EQ(shape.Tail[0].x() < shape.Body.center().x(), c.rightward);
-        EXPECT_EQ(shape.Window.size(),
-                  QSize(shape.Body.width() + BalloonHint::ShadowWidth,
-                        shape.Body.height() + BalloonHint::TailHeight + BalloonHint::ShadowWidth));
+        EXPECT_EQ(shape.Window.size(), QSize(shape.Body.width() + BalloonHint::ShadowWidth,
+                                             shape.Body.height() + BalloonHint::TailHeight + BalloonHint::ShadowWidth));
         EXPECT_EQ(shape.TextRect.size(), text);
     }
 

@@ -49,13 +49,10 @@ TEST(LogFile, AFolderThatCannotBeWrittenGivesTheCreateErrorAndKeepsTheOldFile)
         qvtest::OrdinaryUser user;
         if (!user.Ready())
             GTEST_SKIP() << "cannot take the rights of an ordinary user";
-        try
-        {
+        try {
             WriteLogFile(TempDriveC::Drive("logs\\log.txt"), {"new"});
             ADD_FAILURE() << "written";
-        }
-        catch (const qv::EFCreateError& e)
-        {
+        } catch (const qv::EFCreateError& e) {
             EXPECT_EQ(std::string(e.what()), "无法创建文件 " + TempDriveC::Drive("logs\\log.txt"));
         }
     }
