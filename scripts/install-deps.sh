@@ -7,6 +7,8 @@ packages=(
     zlib1g-dev libjpeg62-turbo-dev libgif-dev libblkid-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     e2fsprogs
+    qt6-base-dev libgl-dev fonts-arphic-uming
+    xvfb xauth x11-apps imagemagick xdotool
 )
 
 missing=()

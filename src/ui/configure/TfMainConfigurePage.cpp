@@ -1,0 +1,5 @@
+#include "ui/frame/TfMain.h"
+
+// The configuration page.
+
+void TfMain::BuildConfigurePage() {}

@@ -1,0 +1,204 @@
+#pragma once
+
+#include "engine/tree/TTWCatalogManager.h"
+#include "engine/tree/TTWState.h"
+#include "platform/DateTime.h"
+#include "platform/MessageBox.h"
+#include "platform/TickCount.h"
+#include "ui/services/UiServices.h"
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+
+class QAction;
+class QActionGroup;
+class QMenu;
+class QPainter;
+class QPlainTextEdit;
+class QStackedWidget;
+class QToolBar;
+class QToolButton;
+class TFormStorage;
+class TStatusBar;
+class TTWDupeParent;
+class TTWFileNode;
+
+// The program's one main window. Its code is split by concern into the TfMain*.cpp files of the
+// folders under src/ui; each concern keeps its members in its own section below.
+class TfMain : public QMainWindow
+{
+    Q_OBJECT
+
+  public:
+    // Builds the window and runs FormCreate; fails only when the catalog manager cannot be made.
+    explicit TfMain(QWidget* parent = nullptr);
+    ~TfMain() override;
+
+    // --- Frame (pages, actions, menus, toolbar, status bar, progress, log)
+    std::unique_ptr<TTWCatalogManager> TWCatalogManager1;
+
+    QStackedWidget* NotebookMain = nullptr;
+    QWidget* pgDatabases = nullptr; // the pages, named "Databases", "Twinsift", "Configure", "Logs"
+    QWidget* pgTwinsift = nullptr;
+    QWidget* pgConfigure = nullptr;
+    QWidget* pgLogs = nullptr;
+    QPlainTextEdit* memoLogs = nullptr;
+    TStatusBar* StatusBar1 = nullptr;
+    QToolBar* Toolbar971 = nullptr;
+
+    QMenu* File1 = nullptr;
+    QMenu* View1 = nullptr;
+    QMenu* Databases1 = nullptr;
+    QMenu* Twinsift1 = nullptr;
+    QMenu* ImageView2 = nullptr;
+    QMenu* Logs1 = nullptr;
+    QMenu* Help1 = nullptr;
+
+    // alMain
+    QAction* taExit = nullptr;
+    QAction* taDatabases = nullptr;
+    QAction* taCompare = nullptr;
+    QAction* taAbout = nullptr;
+    QAction* taConfigure = nullptr;
+    QAction* taLogs = nullptr;
+    QAction* taCancel = nullptr;
+    QAction* taAssistant = nullptr;
+    QAction* taSaveLog = nullptr;
+    QAction* taShowHints = nullptr;
+    // alDatabase
+    QAction* taAddDatabase = nullptr;
+    QAction* taRemDatabase = nullptr;
+    QAction* taApplyDatabase = nullptr;
+    QAction* taAddFolder = nullptr;
+    QAction* taRemFolder = nullptr;
+    QAction* taApplyFolder = nullptr;
+    QAction* taRefreshDatabases = nullptr;
+    QAction* taForceRefresh = nullptr;
+    QAction* taAnalyzeAll = nullptr;
+    QAction* taForceAnalyze = nullptr;
+    // alTwinsift
+    QAction* taDoScan = nullptr;
+    QAction* taTWMarkDelete = nullptr;
+    QAction* taTWDelete = nullptr;
+    QAction* taTWMarkAsSpam = nullptr;
+    QAction* taTWMarkNotDupe = nullptr;
+    QAction* taTWCopyFile = nullptr;
+    QAction* taTWMoveRenameFile = nullptr;
+    QAction* taTWRemoveFromList = nullptr;
+    QAction* taTWDeleteMarked = nullptr;
+    QAction* taTWViewFullSize = nullptr;
+    QAction* taTWViewSideBySide = nullptr;
+
+    QActionGroup* PageCommands = nullptr; // the four page commands, one checked
+
+    // The open and log-save dialogs; FormCreate points both at the program folder.
+    qv::FileDialogRequest OpenDialog1;
+    qv::FileDialogRequest LogSaver;
+
+    // Progress of the run in hand (set by the command that starts it).
+    std::int32_t FProgressPos = 0;
+    std::int32_t FProgressMax = 0;
+    TDateTime FProgressStart = 0;
+    std::uint32_t LastProgressTick = 0; // never reset
+    std::uint32_t (*TickCount)() noexcept = qv::GetTickCount; // tests put a clock of their own here
+
+    void taExitExecute(QObject* Sender);
+    void taAboutExecute(QObject* Sender);
+    void taDatabasesExecute(QObject* Sender);
+    void taCompareExecute(QObject* Sender);
+    void taConfigureExecute(QObject* Sender);
+    void taLogsExecute(QObject* Sender);
+    void taCancelExecute(QObject* Sender);
+
+    // Enables or disables the four page commands, in their order.
+    void EnablePageActions(bool Enabled);
+    // Disables the commands that start a run or free databases and folders while any run is active.
+    void UpdateRunCommands();
+
+    void TWCatalogManager1StateChange(TObject* Sender, TTWState State);
+    void TWCatalogManager1AnalyzeFile(TTWFileNode* FileNode, bool addfileinfo, bool addImageInfo, bool& DoInherit);
+    void TWCatalogManager1AnalyzeFileError(TTWFileNode* FileNode, bool addfileinfo, bool addImageInfo,
+                                           const std::exception& E);
+    void TWCatalogManager1DupeProgress(std::int32_t aCurrent, std::int32_t aMax);
+    // Draws panel 2 (progress); Left..Right and Top..Bottom are the panel's edges, right and bottom excluded.
+    void StatusBar1DrawPanel(QPainter& canvas, int panel, int Left, int Top, int Right, int Bottom);
+    void StatusBar1Resize();
+
+    // Log lines: an event line (date and time, then the text), an error line, a line as given.
+    void LogEvent(const std::string& text);
+    void LogError(const std::string& message, const std::string& path);
+    void LogLine(const std::string& line);
+
+    // The life cycle.
+    void FormCreate(QObject* Sender);
+    void FormShow(QObject* Sender);
+    void FormCloseQuery(QObject* Sender, bool& CanClose);
+    void FormDestroy(QObject* Sender);
+
+    std::unique_ptr<TFormStorage> FormStorage1;
+
+    // --- Databases page (tree, panels, database and folder commands)
+    // (placeholder: the databases page's members follow here)
+    void BuildDatabasesPage();
+    void RefreshDatabaseTree();
+    int DatabaseRowCount() const; // top-level rows of tlDatabases
+    void taAddDatabaseExecute(QObject* Sender);
+    void taRemDatabaseExecute(QObject* Sender);
+    void taApplyDatabaseExecute(QObject* Sender);
+    void taAddFolderExecute(QObject* Sender);
+    void taRemFolderExecute(QObject* Sender);
+    void taApplyFolderExecute(QObject* Sender);
+
+    // --- Runs and configuration page
+    // (placeholder: the run commands' and configuration page's members follow here)
+    void BuildConfigurePage();
+    void taRefreshDatabasesExecute(QObject* Sender);
+    void taForceRefreshExecute(QObject* Sender);
+    void taAnalyzeAllExecute(QObject* Sender);
+    void taForceAnalyzeExecute(QObject* Sender);
+    void taDoScanExecute(QObject* Sender);
+
+    // --- Duplicate review
+    // (placeholder: the review's members follow here)
+    void BuildTwinsiftPage();
+    void TWCatalogManager1DupeFound(TTWDupeParent* dupeparent);
+    void taTWMarkDeleteExecute(QObject* Sender);
+    void taTWDeleteExecute(QObject* Sender);
+    void taTWRemoveFromListExecute(QObject* Sender);
+    void taTWDeleteMarkedExecute(QObject* Sender);
+
+    // --- Picture panes and views
+    // (placeholder: the picture panes' members follow here)
+    void ResetPictureFrames(); // FormCreate: both pictures to the top-left corner, 1 x 1, no drag
+    void taTWViewFullSizeExecute(QObject* Sender);
+    void taTWViewSideBySideExecute(QObject* Sender);
+
+    // --- About box, assistant, hints, log saving
+    // (placeholder: the assistant's and log saving's members follow here)
+    void LoadAssistantPage(); // FormCreate: the assistant page from the program folder, silently
+    void taAssistantExecute(QObject* Sender);
+    void taShowHintsExecute(QObject* Sender);
+    void taSaveLogExecute(QObject* Sender);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void BuildFrame();
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolbar();
+    void BindManagerEvents();
+    // Calls the handler with the action as Sender, through SlotGuard.
+    void Connect(QAction* action, void (TfMain::*handler)(QObject*));
+    void ShowPage(QAction* command, QMenu* menu, const char* pageName);
+
+    qv::MessageBoxHook m_previousMessageHook;
+    bool m_shownOnce = false;
+};

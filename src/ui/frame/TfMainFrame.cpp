@@ -1,0 +1,210 @@
+#include "ui/frame/TfMain.h"
+
+#include "ui/frame/AppMessageDlg.h"
+#include "ui/frame/LogLines.h"
+#include "ui/frame/SlotGuard.h"
+#include "ui/frame/StatusBar.h"
+#include "ui/settings/TFormStorage.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// Window size at design; Qt's size constraints are on the client area, so the least outer size
+// of 600 x 440 comes out as this least client size plus the frame, menu and caption.
+constexpr int kDesignClientWidth = 592;
+constexpr int kDesignClientHeight = 486;
+constexpr int kMinClientWidth = 592;
+constexpr int kMinClientHeight = 400;
+
+QWidget* MakePage(QStackedWidget* notebook, const char* name)
+{
+    auto* page = new QWidget(notebook);
+    page->setObjectName(name);
+    notebook->addWidget(page);
+    return page;
+}
+
+} // namespace
+
+TfMain::TfMain(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName("fMain");
+    m_previousMessageHook = qv::SetMessageBoxHook([](const qv::MessageBoxRequest& request) {
+        return qv::Services().MessageDlg({request.text, request.type, request.buttons});
+    });
+    try {
+        // Reads the ignore list; a failure there means no window at all.
+        TWCatalogManager1 = std::make_unique<TTWCatalogManager>();
+        TWCatalogManager1->Name = "TWCatalogManager1";
+        BindManagerEvents();
+        FormStorage1 = std::make_unique<TFormStorage>(*this);
+        BuildFrame();
+        BuildDatabasesPage();
+        BuildTwinsiftPage();
+        BuildConfigurePage();
+    } catch (...) {
+        qv::SetMessageBoxHook(std::move(m_previousMessageHook));
+        throw;
+    }
+    qv::SlotGuard([this] { FormCreate(this); });
+}
+
+void TfMain::BindManagerEvents()
+{
+    TTWCatalogManager& m = *TWCatalogManager1;
+    m.OnStateChange = [this](TObject* Sender, TTWState State) { TWCatalogManager1StateChange(Sender, State); };
+    m.OnAnalyzeFile = [this](TTWFileNode* f, bool a, bool b, bool& d) { TWCatalogManager1AnalyzeFile(f, a, b, d); };
+    m.OnAnalyzeFileError = [this](TTWFileNode* f, bool a, bool b, const std::exception& e) {
+        TWCatalogManager1AnalyzeFileError(f, a, b, e);
+    };
+    m.OnDupeFound = [this](TTWDupeParent* p) { TWCatalogManager1DupeFound(p); };
+    m.OnDupeProgress = [this](std::int32_t c, std::int32_t x) { TWCatalogManager1DupeProgress(c, x); };
+}
+
+void TfMain::BuildFrame()
+{
+    setWindowTitle("Quorvane 2");
+    QFont font("宋体");
+    font.setPixelSize(13);
+    setFont(font);
+    resize(kDesignClientWidth, kDesignClientHeight);
+    setMinimumSize(kMinClientWidth, kMinClientHeight);
+
+    CreateActions();
+    CreateMenus();
+    CreateToolbar();
+
+    NotebookMain = new QStackedWidget(this);
+    NotebookMain->setObjectName("NotebookMain");
+    pgDatabases = MakePage(NotebookMain, "Databases");
+    pgTwinsift = MakePage(NotebookMain, "Twinsift");
+    pgConfigure = MakePage(NotebookMain, "Configure");
+    pgLogs = MakePage(NotebookMain, "Logs");
+    setCentralWidget(NotebookMain);
+
+    auto* logsLayout = new QVBoxLayout(pgLogs);
+    logsLayout->setContentsMargins(0, 0, 0, 0);
+    logsLayout->setSpacing(0);
+    auto* header = new QWidget(pgLogs);
+    header->setObjectName("Panel4");
+    header->setAutoFillBackground(true);
+    QPalette navy = header->palette();
+    navy.setColor(QPalette::Window, QColor(0, 0, 128));
+    navy.setColor(QPalette::WindowText, QColor(255, 255, 225));
+    header->setPalette(navy);
+    header->setFixedHeight(31);
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(8, 0, 8, 0);
+    auto* label = new QLabel("记录:", header);
+    label->setObjectName("Label14");
+    QFont bold = font;
+    bold.setBold(true);
+    bold.setPixelSize(20);
+    label->setFont(bold);
+    headerLayout->addWidget(label);
+    headerLayout->addStretch(1);
+    logsLayout->addWidget(header);
+    memoLogs = new QPlainTextEdit(pgLogs);
+    memoLogs->setObjectName("memoLogs");
+    memoLogs->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memoLogs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memoLogs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    logsLayout->addWidget(memoLogs, 1);
+
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->setObjectName("StatusBar1");
+    const int widths[TStatusBar::kPanels] = {350, 20, 100, 125};
+    for (int i = 0; i < TStatusBar::kPanels; ++i)
+        StatusBar1->SetPanelWidth(i, widths[i]);
+    StatusBar1->SetOwnerDrawn(2, true);
+    StatusBar1->OnDrawPanel = [this](QPainter& canvas, int panel, int l, int t, int r, int b) {
+        StatusBar1DrawPanel(canvas, panel, l, t, r, b);
+    };
+    StatusBar1->OnResize = [this] { StatusBar1Resize(); };
+    // Our panels fill the main window's status bar; actions carry no status tips, so it never
+    // shows a message of its own over them.
+    auto* holder = new QStatusBar(this);
+    holder->setSizeGripEnabled(false);
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->addPermanentWidget(StatusBar1, 1);
+    setStatusBar(holder);
+
+    // At design the duplicate page is current, with all three page menus shown.
+    NotebookMain->setCurrentWidget(pgTwinsift);
+}
+
+void TfMain::Connect(QAction* action, void (TfMain::*handler)(QObject*))
+{
+    connect(action, &QAction::triggered, this, [this, action, handler] { qv::SlotGuard([&] { (this->*handler)(action); }); });
+}
+
+void TfMain::ShowPage(QAction* command, QMenu* menu, const char* pageName)
+{
+    for (QMenu* pageMenu : {Databases1, Twinsift1, Logs1})
+        pageMenu->menuAction()->setVisible(pageMenu == menu);
+    for (QAction* pageCommand : {taDatabases, taCompare, taConfigure, taLogs})
+        pageCommand->setChecked(pageCommand == command);
+    if (auto* page = NotebookMain->findChild<QWidget*>(pageName, Qt::FindDirectChildrenOnly))
+        NotebookMain->setCurrentWidget(page);
+}
+
+void TfMain::taDatabasesExecute(QObject* /*Sender*/)
+{
+    ShowPage(taDatabases, Databases1, "Databases");
+}
+
+void TfMain::taCompareExecute(QObject* /*Sender*/)
+{
+    ShowPage(taCompare, Twinsift1, "Twinsift");
+}
+
+void TfMain::taConfigureExecute(QObject* /*Sender*/)
+{
+    ShowPage(taConfigure, nullptr, "Configure");
+}
+
+void TfMain::taLogsExecute(QObject* /*Sender*/)
+{
+    ShowPage(taLogs, Logs1, "Logs");
+}
+
+void TfMain::EnablePageActions(bool Enabled)
+{
+    for (QAction* pageCommand : {taDatabases, taCompare, taConfigure, taLogs})
+        pageCommand->setEnabled(Enabled);
+    UpdateRunCommands();
+}
+
+void TfMain::UpdateRunCommands()
+{
+    const bool idle = !TWCatalogManager1->Runs().Running();
+    for (QAction* command : {taRefreshDatabases, taForceRefresh, taAnalyzeAll, taForceAnalyze, taDoScan, taAddDatabase,
+                             taRemDatabase, taAddFolder, taRemFolder, taApplyFolder, taApplyDatabase})
+        command->setEnabled(idle);
+}
+
+void TfMain::LogLine(const std::string& line)
+{
+    memoLogs->appendPlainText(QString::fromStdString(line));
+}
+
+void TfMain::LogEvent(const std::string& text)
+{
+    LogLine(qv::EventLine(qv::NowDateTime(), text));
+}
+
+void TfMain::LogError(const std::string& message, const std::string& path)
+{
+    LogLine(qv::ErrorLine(qv::NowDateTime(), message, path));
+}

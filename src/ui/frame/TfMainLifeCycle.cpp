@@ -1,0 +1,123 @@
+#include "ui/frame/TfMain.h"
+
+#include "support/gWorldGlobal.h"
+#include "platform/HostPath.h"
+#include "ui/about/ShowAboutBox.h"
+#include "ui/frame/AppMessageDlg.h"
+#include "ui/frame/SlotGuard.h"
+#include "ui/settings/TFormStorage.h"
+
+#include <QCloseEvent>
+#include <QShowEvent>
+
+namespace {
+
+const char kCloseRefusal[] = "在关闭之前，请等待，完成这个操作。                         ";
+
+std::string ProgramFolderHost()
+{
+    return qv::ToHostPath(gWorldGlobal::ExeDir).value_or(std::string());
+}
+
+} // namespace
+
+void TfMain::FormCreate(QObject* Sender)
+{
+    OpenDialog1.initialDir = ProgramFolderHost();
+    LogSaver.initialDir = OpenDialog1.initialDir;
+    ResetPictureFrames();
+    FormStorage1->IniFileName = gWorldGlobal::IniPath;
+    LoadAssistantPage();
+    try {
+        TWCatalogManager1->LoadFromFile(gWorldGlobal::ExeDir + "default.twc");
+    } catch (...) {
+        // A database that fails to load is reported; the window is still set up with the rest.
+        qv::ShowCurrentException();
+    }
+    RefreshDatabaseTree();
+    if (DatabaseRowCount() == 0)
+        taDatabasesExecute(Sender);
+    else
+        taCompareExecute(Sender);
+}
+
+void TfMain::FormShow(QObject* Sender)
+{
+    taTWViewFullSizeExecute(Sender);
+    taTWViewSideBySideExecute(Sender);
+    taAssistantExecute(Sender);
+    taShowHintsExecute(Sender);
+}
+
+void TfMain::FormCloseQuery(QObject* /*Sender*/, bool& CanClose)
+{
+    // Any run, also a forced one of a single database or folder, holds the window open.
+    if (TWCatalogManager1->State != stIdle || TWCatalogManager1->Runs().Running()) {
+        TWCatalogManager1->Cancel();
+        CanClose = false;
+        AppMessageDlg(kCloseRefusal, qv::MsgDlgType::Information, qv::mbOK, 0);
+    }
+}
+
+void TfMain::FormDestroy(QObject* /*Sender*/)
+{
+    TWCatalogManager1->SaveToFile(gWorldGlobal::ExeDir + "default.twc");
+    TWCatalogManager1->ClearCatalogs();
+}
+
+void TfMain::taExitExecute(QObject* /*Sender*/)
+{
+    close();
+}
+
+void TfMain::taAboutExecute(QObject* /*Sender*/)
+{
+    ShowAboutBox(this);
+}
+
+void TfMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownOnce || event->spontaneous())
+        return;
+    m_shownOnce = true;
+    qv::SlotGuard([this] { FormStorage1->Restore(); });
+    qv::SlotGuard([this] { FormShow(this); });
+}
+
+void TfMain::closeEvent(QCloseEvent* event)
+{
+    bool canClose = true;
+    bool failed = true;
+    qv::SlotGuard([&] {
+        FormCloseQuery(this, canClose);
+        failed = false;
+    });
+    if (failed || !canClose) {
+        event->ignore();
+        return;
+    }
+    // A settings file that cannot be written is reported; the window closes all the same.
+    qv::SlotGuard([this] { FormStorage1->Save(false); });
+    event->accept();
+}
+
+void TfMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    StatusBar1Resize();
+}
+
+TfMain::~TfMain()
+{
+    if (!FormStorage1->Saved())
+        qv::SlotGuard([this] { FormStorage1->Save(true); });
+    qv::SlotGuard([this] { FormDestroy(this); });
+    // The manager writes the ignore list as it goes.
+    try {
+        TWCatalogManager1.reset();
+    } catch (...) {
+        qv::ShowCurrentException();
+    }
+    qv::SetMessageBoxHook(std::move(m_previousMessageHook));
+}

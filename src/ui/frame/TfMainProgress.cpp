@@ -1,0 +1,123 @@
+#include "ui/frame/TfMain.h"
+
+#include "engine/tree/EstimateTotalTime.h"
+#include "engine/tree/TTWFileNode.h"
+#include "platform/TickCount.h"
+#include "ui/frame/ProgressText.h"
+#include "ui/frame/StatusBar.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+const QColor kNavy(0, 0, 128);
+const QColor kYellow(255, 255, 0);
+
+} // namespace
+
+void TfMain::taCancelExecute(QObject* /*Sender*/)
+{
+    TWCatalogManager1->Cancel();
+}
+
+void TfMain::TWCatalogManager1StateChange(TObject* /*Sender*/, TTWState State)
+{
+    StatusBar1->SetPanelText(0, QString::fromStdString(TWCatalogManager1->StateName(State)));
+    UpdateRunCommands();
+    QApplication::processEvents();
+}
+
+void TfMain::TWCatalogManager1AnalyzeFile(TTWFileNode* /*FileNode*/, bool /*addfileinfo*/, bool /*addImageInfo*/,
+                                          bool& /*DoInherit*/)
+{
+    try {
+        const std::uint32_t t = TickCount();
+        // "t > LastProgressTick + 250", wrap-safe.
+        if (qv::TicksBetween(LastProgressTick, t) > 250) {
+            LastProgressTick = t;
+            ++FProgressPos;
+            StatusBar1->SetPanelText(2, QString::fromStdString(qv::ProgressCountText(FProgressPos, FProgressMax)));
+            const TDateTime elapsed = qv::NowDateTime() - FProgressStart;
+            StatusBar1->SetPanelText(
+                3, QString::fromStdString(qv::ProgressTimeText(
+                       elapsed, EstimateTotalTime(static_cast<std::uint32_t>(std::max(FProgressPos, 0)),
+                                                  static_cast<std::uint32_t>(std::max(FProgressMax, 0)), elapsed),
+                       qv::TimeForm::TwoDigitMinutes)));
+            // The file may be freed by a command that runs here; nothing below uses it.
+            QApplication::processEvents();
+        } else {
+            ++FProgressPos;
+        }
+    } catch (...) {
+        // A failing status update never stops the analysis.
+    }
+}
+
+void TfMain::TWCatalogManager1AnalyzeFileError(TTWFileNode* FileNode, bool /*addfileinfo*/, bool /*addImageInfo*/,
+                                               const std::exception& E)
+{
+    LogError(E.what(), FileNode ? FileNode->GetFullPath() : std::string());
+}
+
+void TfMain::TWCatalogManager1DupeProgress(std::int32_t aCurrent, std::int32_t aMax)
+{
+    FProgressPos = aCurrent;
+    FProgressMax = aMax;
+    try {
+        if (aCurrent % 10 == 0) {
+            StatusBar1->SetPanelText(2, QString::fromStdString(qv::ProgressCountText(FProgressPos, FProgressMax)));
+            const TDateTime elapsed = qv::NowDateTime() - FProgressStart;
+            StatusBar1->SetPanelText(
+                3, QString::fromStdString(qv::ProgressTimeText(
+                       elapsed, EstimateTotalTime(static_cast<std::uint32_t>(std::max(FProgressPos, 0)),
+                                                  static_cast<std::uint32_t>(std::max(aMax, 0)), elapsed),
+                       qv::TimeForm::OneDigitMinutes)));
+            QApplication::processEvents();
+        }
+    } catch (...) {
+        // A failing status update never stops the search.
+    }
+}
+
+void TfMain::StatusBar1DrawPanel(QPainter& canvas, int panel, int Left, int Top, int Right, int Bottom)
+{
+    if (panel != 2)
+        return;
+    const QString text = StatusBar1->PanelText(2);
+    if (text.isEmpty())
+        return;
+    const QFontMetrics metrics(StatusBar1->font());
+    const int w = metrics.horizontalAdvance(text);
+    const int h = metrics.height();
+    const int x = Left + (Right - Left - w) / 2;
+    const int y = Top + (Bottom - Top - h) / 2;
+    const QColor buttonFace = QApplication::palette().color(QPalette::Button);
+    canvas.save();
+    canvas.setFont(StatusBar1->font());
+    auto drawPart = [&](int from, int to, const QColor& fill, const QColor& ink) {
+        if (to <= from)
+            return;
+        const QRect part(QPoint(from, Top), QPoint(to - 1, Bottom - 1));
+        canvas.setClipRect(part);
+        canvas.fillRect(part, fill);
+        canvas.setPen(ink);
+        canvas.drawText(x, y + metrics.ascent(), text);
+    };
+    if (text.contains('/') && FProgressMax != 0) {
+        const int split = qv::ProgressSplit(Left, Right, FProgressPos, FProgressMax);
+        drawPart(Left, split, kNavy, kYellow);
+        drawPart(split, Right, buttonFace, kNavy);
+    } else {
+        drawPart(Left, Right, buttonFace, kNavy);
+    }
+    canvas.restore();
+}
+
+void TfMain::StatusBar1Resize()
+{
+    StatusBar1->SetPanelWidth(0, std::max(0, frameGeometry().width() - 250));
+}

@@ -1,0 +1,73 @@
+#include "ui/main/QuorvaneMain.h"
+
+#include "support/BuildSettings.h"
+#include "support/gWorldGlobal.h"
+#include "ui/frame/AppMessageDlg.h"
+#include "ui/frame/SlotGuard.h"
+#include "ui/frame/TfMain.h"
+#include "ui/services/UiServices.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+
+namespace qv {
+
+void StartUnits()
+{
+    gWorldGlobal::InitializeForRunningProgram();
+}
+
+void PrepareApplication()
+{
+    QApplication::setApplicationName("Quorvane");
+    // The window's texts name the GB2312 font "宋体"; show them in an installed CJK font.
+    const QStringList candidates = {"AR PL UMing CN", "AR PL UMing TW", "Noto Sans CJK SC", "Noto Serif CJK SC",
+                                    "WenQuanYi Zen Hei", "Droid Sans Fallback"};
+    const QStringList installed = QFontDatabase::families();
+    QStringList substitutes;
+    for (const QString& family : candidates)
+        if (installed.contains(family))
+            substitutes << family;
+    if (!substitutes.isEmpty())
+        QFont::insertSubstitutions("宋体", substitutes);
+}
+
+std::string StartupNoticeText()
+{
+    return std::string("这是一个贝它版本!\r\n请用户提出任何问题或建议到 ") + kSupportEmail +
+           "\r\n因这是一个贝它版本,万一出现有什么问题或损失,作者不负任何责任。" + std::string(81, ' ');
+}
+
+bool ShowStartupNotice()
+{
+    return Services().MessageDlg({StartupNoticeText(), MsgDlgType::Confirmation, mbOK | mbCancel}) == mrOk;
+}
+
+std::unique_ptr<TfMain> CreateMainWindow()
+{
+    return std::make_unique<TfMain>();
+}
+
+} // namespace qv
+
+int QuorvaneMain(int argc, char** argv)
+{
+    qv::StartUnits();
+    QApplication app(argc, argv);
+    qv::PrepareApplication();
+    if (!qv::ShowStartupNotice())
+        return 0;
+    std::unique_ptr<TfMain> window;
+    try {
+        window = qv::CreateMainWindow();
+    } catch (...) {
+        // The catalog manager could not be made (its ignore list is unreadable): no window.
+        qv::ShowCurrentException();
+        return 1;
+    }
+    window->show();
+    const int code = QApplication::exec();
+    window.reset();
+    return code;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class QApplication;
+class TfMain;
+
+// The program's entry and the steps it takes, each on its own so that tests take the same ones.
+namespace qv {
+
+// The program's units start up: the application values for the running program file.
+void StartUnits();
+
+// Application title and the fonts the window names.
+void PrepareApplication();
+
+// The start-up notice's text.
+std::string StartupNoticeText();
+
+// Shows the notice; false when the user answers Cancel (or closes it).
+bool ShowStartupNotice();
+
+// Creates the main window (running its creation steps).
+std::unique_ptr<TfMain> CreateMainWindow();
+
+} // namespace qv
+
+// Notice, window, message loop; returns the program's exit code.
+int QuorvaneMain(int argc, char** argv);
