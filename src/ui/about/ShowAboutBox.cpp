@@ -6,6 +6,6 @@
 // A plain box until the about box of its own exists.
 void ShowAboutBox(QWidget* /*parent*/)
 {
-    AppMessageDlg(gWorldGlobal::ProductName + " " + gWorldGlobal::ProductVersion, qv::MsgDlgType::Information,
-                  qv::mbOK, 0);
+    AppMessageDlg(gWorldGlobal::ProductName + " " + gWorldGlobal::ProductVersion, qv::MsgDlgType::Information, qv::mbOK,
+                  0);
 }

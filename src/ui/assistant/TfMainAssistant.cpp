@@ -2,10 +2,18 @@
 
 // Assistant pane, hints and log saving.
 
-void TfMain::LoadAssistantPage() {}
+void TfMain::LoadAssistantPage()
+{
+}
 
-void TfMain::taAssistantExecute(QObject* /*Sender*/) {}
+void TfMain::taAssistantExecute(QObject* /*Sender*/)
+{
+}
 
-void TfMain::taShowHintsExecute(QObject* /*Sender*/) {}
+void TfMain::taShowHintsExecute(QObject* /*Sender*/)
+{
+}
 
-void TfMain::taSaveLogExecute(QObject* /*Sender*/) {}
+void TfMain::taSaveLogExecute(QObject* /*Sender*/)
+{
+}

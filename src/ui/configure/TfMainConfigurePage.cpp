@@ -2,4 +2,6 @@
 
 // The configuration page.
 
-void TfMain::BuildConfigurePage() {}
+void TfMain::BuildConfigurePage()
+{
+}

@@ -2,14 +2,26 @@
 
 // Database and folder commands.
 
-void TfMain::taAddDatabaseExecute(QObject* /*Sender*/) {}
+void TfMain::taAddDatabaseExecute(QObject* /*Sender*/)
+{
+}
 
-void TfMain::taRemDatabaseExecute(QObject* /*Sender*/) {}
+void TfMain::taRemDatabaseExecute(QObject* /*Sender*/)
+{
+}
 
-void TfMain::taApplyDatabaseExecute(QObject* /*Sender*/) {}
+void TfMain::taApplyDatabaseExecute(QObject* /*Sender*/)
+{
+}
 
-void TfMain::taAddFolderExecute(QObject* /*Sender*/) {}
+void TfMain::taAddFolderExecute(QObject* /*Sender*/)
+{
+}
 
-void TfMain::taRemFolderExecute(QObject* /*Sender*/) {}
+void TfMain::taRemFolderExecute(QObject* /*Sender*/)
+{
+}
 
-void TfMain::taApplyFolderExecute(QObject* /*Sender*/) {}
+void TfMain::taApplyFolderExecute(QObject* /*Sender*/)
+{
+}

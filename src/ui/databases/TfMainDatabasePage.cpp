@@ -2,9 +2,13 @@
 
 // The databases page: tree of databases and cataloged folders, detail panels.
 
-void TfMain::BuildDatabasesPage() {}
+void TfMain::BuildDatabasesPage()
+{
+}
 
-void TfMain::RefreshDatabaseTree() {}
+void TfMain::RefreshDatabaseTree()
+{
+}
 
 int TfMain::DatabaseRowCount() const
 {

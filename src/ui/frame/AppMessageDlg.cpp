@@ -13,16 +13,22 @@
 
 namespace {
 
-constexpr unsigned kButtonOrder[] = {qv::mbYes, qv::mbNo, qv::mbOK, qv::mbCancel, qv::mbAbort, qv::mbRetry, qv::mbIgnore};
+constexpr unsigned kButtonOrder[] = {qv::mbYes,   qv::mbNo,    qv::mbOK,    qv::mbCancel,
+                                     qv::mbAbort, qv::mbRetry, qv::mbIgnore};
 
 QStyle::StandardPixmap PictureOf(qv::MsgDlgType type)
 {
     switch (type) {
-    case qv::MsgDlgType::Warning: return QStyle::SP_MessageBoxWarning;
-    case qv::MsgDlgType::Error: return QStyle::SP_MessageBoxCritical;
-    case qv::MsgDlgType::Information: return QStyle::SP_MessageBoxInformation;
-    case qv::MsgDlgType::Confirmation: return QStyle::SP_MessageBoxQuestion;
-    case qv::MsgDlgType::Custom: break;
+    case qv::MsgDlgType::Warning:
+        return QStyle::SP_MessageBoxWarning;
+    case qv::MsgDlgType::Error:
+        return QStyle::SP_MessageBoxCritical;
+    case qv::MsgDlgType::Information:
+        return QStyle::SP_MessageBoxInformation;
+    case qv::MsgDlgType::Confirmation:
+        return QStyle::SP_MessageBoxQuestion;
+    case qv::MsgDlgType::Custom:
+        break;
     }
     return QStyle::SP_CustomBase;
 }
@@ -32,11 +38,16 @@ QStyle::StandardPixmap PictureOf(qv::MsgDlgType type)
 std::string TAppMessageBox::CaptionOf(qv::MsgDlgType type)
 {
     switch (type) {
-    case qv::MsgDlgType::Warning: return "警告";
-    case qv::MsgDlgType::Error: return "错误";
-    case qv::MsgDlgType::Information: return "信息";
-    case qv::MsgDlgType::Confirmation: return "确认";
-    case qv::MsgDlgType::Custom: break;
+    case qv::MsgDlgType::Warning:
+        return "警告";
+    case qv::MsgDlgType::Error:
+        return "错误";
+    case qv::MsgDlgType::Information:
+        return "信息";
+    case qv::MsgDlgType::Confirmation:
+        return "确认";
+    case qv::MsgDlgType::Custom:
+        break;
     }
     return QApplication::applicationName().toStdString();
 }
@@ -44,28 +55,44 @@ std::string TAppMessageBox::CaptionOf(qv::MsgDlgType type)
 std::string TAppMessageBox::TextOf(unsigned button)
 {
     switch (button) {
-    case qv::mbYes: return "是(&Y)";
-    case qv::mbNo: return "否(&N)";
-    case qv::mbOK: return "确定";
-    case qv::mbCancel: return "取消";
-    case qv::mbAbort: return "中止(&A)";
-    case qv::mbRetry: return "重试(&R)";
-    case qv::mbIgnore: return "忽略(&I)";
-    default: return {};
+    case qv::mbYes:
+        return "是(&Y)";
+    case qv::mbNo:
+        return "否(&N)";
+    case qv::mbOK:
+        return "确定";
+    case qv::mbCancel:
+        return "取消";
+    case qv::mbAbort:
+        return "中止(&A)";
+    case qv::mbRetry:
+        return "重试(&R)";
+    case qv::mbIgnore:
+        return "忽略(&I)";
+    default:
+        return {};
     }
 }
 
 int TAppMessageBox::ResultOf(unsigned button) noexcept
 {
     switch (button) {
-    case qv::mbYes: return qv::mrYes;
-    case qv::mbNo: return qv::mrNo;
-    case qv::mbOK: return qv::mrOk;
-    case qv::mbCancel: return qv::mrCancel;
-    case qv::mbAbort: return qv::mrAbort;
-    case qv::mbRetry: return qv::mrRetry;
-    case qv::mbIgnore: return qv::mrIgnore;
-    default: return qv::mrNone;
+    case qv::mbYes:
+        return qv::mrYes;
+    case qv::mbNo:
+        return qv::mrNo;
+    case qv::mbOK:
+        return qv::mrOk;
+    case qv::mbCancel:
+        return qv::mrCancel;
+    case qv::mbAbort:
+        return qv::mrAbort;
+    case qv::mbRetry:
+        return qv::mrRetry;
+    case qv::mbIgnore:
+        return qv::mrIgnore;
+    default:
+        return qv::mrNone;
     }
 }
 

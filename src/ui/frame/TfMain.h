@@ -103,7 +103,7 @@ class TfMain : public QMainWindow
     std::int32_t FProgressPos = 0;
     std::int32_t FProgressMax = 0;
     TDateTime FProgressStart = 0;
-    std::uint32_t LastProgressTick = 0; // never reset
+    std::uint32_t LastProgressTick = 0;                       // never reset
     std::uint32_t (*TickCount)() noexcept = qv::GetTickCount; // tests put a clock of their own here
 
     void taExitExecute(QObject* Sender);

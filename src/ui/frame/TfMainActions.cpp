@@ -11,7 +11,8 @@
 
 namespace {
 
-struct CommandSpec {
+struct CommandSpec
+{
     QAction* TfMain::*member;
     const char* name;
     const char* caption;
@@ -26,7 +27,8 @@ struct CommandSpec {
 // Every command of the window: alMain, then alDatabase, then alTwinsift.
 const CommandSpec kCommands[] = {
     {&TfMain::taExit, "taExit", "退出(&E)", "关闭", "", false, false, true, &TfMain::taExitExecute},
-    {&TfMain::taDatabases, "taDatabases", "数据库(&D)", "显示数据库界面", "", true, false, true, &TfMain::taDatabasesExecute},
+    {&TfMain::taDatabases, "taDatabases", "数据库(&D)", "显示数据库界面", "", true, false, true,
+     &TfMain::taDatabasesExecute},
     {&TfMain::taCompare, "taCompare", "开始查找", "显示开始查找界面", "", true, true, true, &TfMain::taCompareExecute},
     {&TfMain::taAbout, "taAbout", "关于(&A)...", "", "", false, false, true, &TfMain::taAboutExecute},
     {&TfMain::taConfigure, "taConfigure", "配置", "显示配置界面", "", true, false, true, &TfMain::taConfigureExecute},
@@ -34,10 +36,11 @@ const CommandSpec kCommands[] = {
     {&TfMain::taCancel, "taCancel", "取消", "取消当前操作", "", false, false, true, &TfMain::taCancelExecute},
     {&TfMain::taAssistant, "taAssistant", "助手", "显示助手", "", true, true, true, &TfMain::taAssistantExecute},
     {&TfMain::taSaveLog, "taSaveLog", "保存记录文件 ...", "", "", false, false, true, &TfMain::taSaveLogExecute},
-    {&TfMain::taShowHints, "taShowHints", "显示提示", "显示弹出提示", "", true, true, true, &TfMain::taShowHintsExecute},
+    {&TfMain::taShowHints, "taShowHints", "显示提示", "显示弹出提示", "", true, true, true,
+     &TfMain::taShowHintsExecute},
 
-    {&TfMain::taAddDatabase, "taAddDatabase", "新建 / 打开数据库 ...", "创建一个新的数据库或打开已有的数据库", "", false,
-     false, true, &TfMain::taAddDatabaseExecute},
+    {&TfMain::taAddDatabase, "taAddDatabase", "新建 / 打开数据库 ...", "创建一个新的数据库或打开已有的数据库", "",
+     false, false, true, &TfMain::taAddDatabaseExecute},
     {&TfMain::taRemDatabase, "taRemDatabase", "删除数据库", "删除这个数据库", "", false, false, true,
      &TfMain::taRemDatabaseExecute},
     {&TfMain::taApplyDatabase, "taApplyDatabase", "应用变化到数据库", "应用变化到数据库", "", false, false, true,
@@ -153,7 +156,8 @@ void TfMain::CreateToolbar()
     Toolbar971->toggleViewAction()->setVisible(false);
     Toolbar971->setContextMenuPolicy(Qt::PreventContextMenu);
     Toolbar971->setIconSize(QSize(32, 32));
-    struct ButtonSpec {
+    struct ButtonSpec
+    {
         const char* name;
         QAction* command;
         qv::Glyph glyph;

@@ -9,10 +9,10 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QLabel>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
@@ -146,7 +146,8 @@ void TfMain::BuildFrame()
 
 void TfMain::Connect(QAction* action, void (TfMain::*handler)(QObject*))
 {
-    connect(action, &QAction::triggered, this, [this, action, handler] { qv::SlotGuard([&] { (this->*handler)(action); }); });
+    connect(action, &QAction::triggered, this,
+            [this, action, handler] { qv::SlotGuard([&] { (this->*handler)(action); }); });
 }
 
 void TfMain::ShowPage(QAction* command, QMenu* menu, const char* pageName)

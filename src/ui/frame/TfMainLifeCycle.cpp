@@ -1,7 +1,7 @@
 #include "ui/frame/TfMain.h"
 
-#include "support/gWorldGlobal.h"
 #include "platform/HostPath.h"
+#include "support/gWorldGlobal.h"
 #include "ui/about/ShowAboutBox.h"
 #include "ui/frame/AppMessageDlg.h"
 #include "ui/frame/SlotGuard.h"

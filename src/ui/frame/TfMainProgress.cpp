@@ -44,8 +44,9 @@ void TfMain::TWCatalogManager1AnalyzeFile(TTWFileNode* /*FileNode*/, bool /*addf
             const TDateTime elapsed = qv::NowDateTime() - FProgressStart;
             StatusBar1->SetPanelText(
                 3, QString::fromStdString(qv::ProgressTimeText(
-                       elapsed, EstimateTotalTime(static_cast<std::uint32_t>(std::max(FProgressPos, 0)),
-                                                  static_cast<std::uint32_t>(std::max(FProgressMax, 0)), elapsed),
+                       elapsed,
+                       EstimateTotalTime(static_cast<std::uint32_t>(std::max(FProgressPos, 0)),
+                                         static_cast<std::uint32_t>(std::max(FProgressMax, 0)), elapsed),
                        qv::TimeForm::TwoDigitMinutes)));
             // The file may be freed by a command that runs here; nothing below uses it.
             QApplication::processEvents();
@@ -71,11 +72,11 @@ void TfMain::TWCatalogManager1DupeProgress(std::int32_t aCurrent, std::int32_t a
         if (aCurrent % 10 == 0) {
             StatusBar1->SetPanelText(2, QString::fromStdString(qv::ProgressCountText(FProgressPos, FProgressMax)));
             const TDateTime elapsed = qv::NowDateTime() - FProgressStart;
-            StatusBar1->SetPanelText(
-                3, QString::fromStdString(qv::ProgressTimeText(
-                       elapsed, EstimateTotalTime(static_cast<std::uint32_t>(std::max(FProgressPos, 0)),
-                                                  static_cast<std::uint32_t>(std::max(aMax, 0)), elapsed),
-                       qv::TimeForm::OneDigitMinutes)));
+            StatusBar1->SetPanelText(3, QString::fromStdString(qv::ProgressTimeText(
+                                            elapsed,
+                                            EstimateTotalTime(static_cast<std::uint32_t>(std::max(FProgressPos, 0)),
+                                                              static_cast<std::uint32_t>(std::max(aMax, 0)), elapsed),
+                                            qv::TimeForm::OneDigitMinutes)));
             QApplication::processEvents();
         }
     } catch (...) {

@@ -111,13 +111,27 @@ QIcon GlyphIcon(Glyph glyph)
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     switch (glyph) {
-    case Glyph::Search: DrawSearch(p); break;
-    case Glyph::Databases: DrawDatabases(p); break;
-    case Glyph::Logs: DrawLogs(p); break;
-    case Glyph::Configure: DrawConfigure(p); break;
-    case Glyph::Assistant: DrawAssistant(p); break;
-    case Glyph::Cancel: DrawCancel(p); break;
-    case Glyph::Exit: DrawExit(p); break;
+    case Glyph::Search:
+        DrawSearch(p);
+        break;
+    case Glyph::Databases:
+        DrawDatabases(p);
+        break;
+    case Glyph::Logs:
+        DrawLogs(p);
+        break;
+    case Glyph::Configure:
+        DrawConfigure(p);
+        break;
+    case Glyph::Assistant:
+        DrawAssistant(p);
+        break;
+    case Glyph::Cancel:
+        DrawCancel(p);
+        break;
+    case Glyph::Exit:
+        DrawExit(p);
+        break;
     }
     p.end();
     return QIcon(pixmap);

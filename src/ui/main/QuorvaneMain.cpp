@@ -22,8 +22,8 @@ void PrepareApplication()
 {
     QApplication::setApplicationName("Quorvane");
     // The window's texts name the GB2312 font "宋体"; show them in an installed CJK font.
-    const QStringList candidates = {"AR PL UMing CN", "AR PL UMing TW", "Noto Sans CJK SC", "Noto Serif CJK SC",
-                                    "WenQuanYi Zen Hei", "Droid Sans Fallback"};
+    const QStringList candidates = {"AR PL UMing CN",    "AR PL UMing TW",    "Noto Sans CJK SC",
+                                    "Noto Serif CJK SC", "WenQuanYi Zen Hei", "Droid Sans Fallback"};
     const QStringList installed = QFontDatabase::families();
     QStringList substitutes;
     for (const QString& family : candidates)

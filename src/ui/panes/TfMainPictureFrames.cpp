@@ -2,8 +2,14 @@
 
 // Picture panes and their views.
 
-void TfMain::ResetPictureFrames() {}
+void TfMain::ResetPictureFrames()
+{
+}
 
-void TfMain::taTWViewFullSizeExecute(QObject* /*Sender*/) {}
+void TfMain::taTWViewFullSizeExecute(QObject* /*Sender*/)
+{
+}
 
-void TfMain::taTWViewSideBySideExecute(QObject* /*Sender*/) {}
+void TfMain::taTWViewSideBySideExecute(QObject* /*Sender*/)
+{
+}

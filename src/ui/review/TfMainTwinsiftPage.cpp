@@ -2,4 +2,6 @@
 
 // The duplicate page: the list of duplicate groups beside the picture panes.
 
-void TfMain::BuildTwinsiftPage() {}
+void TfMain::BuildTwinsiftPage()
+{
+}

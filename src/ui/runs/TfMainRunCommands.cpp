@@ -2,10 +2,18 @@
 
 // Refresh and analysis commands.
 
-void TfMain::taRefreshDatabasesExecute(QObject* /*Sender*/) {}
+void TfMain::taRefreshDatabasesExecute(QObject* /*Sender*/)
+{
+}
 
-void TfMain::taForceRefreshExecute(QObject* /*Sender*/) {}
+void TfMain::taForceRefreshExecute(QObject* /*Sender*/)
+{
+}
 
-void TfMain::taAnalyzeAllExecute(QObject* /*Sender*/) {}
+void TfMain::taAnalyzeAllExecute(QObject* /*Sender*/)
+{
+}
 
-void TfMain::taForceAnalyzeExecute(QObject* /*Sender*/) {}
+void TfMain::taForceAnalyzeExecute(QObject* /*Sender*/)
+{
+}

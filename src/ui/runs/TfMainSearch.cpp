@@ -2,4 +2,6 @@
 
 // The duplicate search command.
 
-void TfMain::taDoScanExecute(QObject* /*Sender*/) {}
+void TfMain::taDoScanExecute(QObject* /*Sender*/)
+{
+}

@@ -10,18 +10,20 @@
 // dialog.
 namespace qv {
 
-struct MessageDlgRequest {
+struct MessageDlgRequest
+{
     std::string text;
     MsgDlgType type = qv::MsgDlgType::Custom;
     unsigned buttons = mbOK; // a set of MsgDlgButton
 };
 
-struct FileDialogRequest {
-    std::string title;       // empty: the system's default title
-    std::string filter;      // "Name (*.ext)|*.ext|..." pairs
-    std::string defaultExt;  // appended to a typed name without extension
-    std::string initialDir;  // a host folder
-    std::string fileName;    // the file name proposed
+struct FileDialogRequest
+{
+    std::string title;      // empty: the system's default title
+    std::string filter;     // "Name (*.ext)|*.ext|..." pairs
+    std::string defaultExt; // appended to a typed name without extension
+    std::string initialDir; // a host folder
+    std::string fileName;   // the file name proposed
 };
 
 class UiServices

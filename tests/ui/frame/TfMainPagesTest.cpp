@@ -9,7 +9,8 @@ namespace {
 
 using qvtest::WindowFixture;
 
-struct PageCase {
+struct PageCase
+{
     const char* command;
     const char* page;
     std::vector<const char*> shownMenus; // of the three page menus
@@ -45,8 +46,10 @@ TEST_F(WindowFixture, PageCommandsSwitchPageMenusAndToolbar)
         {"taConfigure", "Configure", {"File1", "View1", "Help1"}},
     };
     TfMain& w = Open();
-    const std::pair<const char*, const char*> buttons[] = {
-        {"tbbSearch", "taCompare"}, {"tbbDatabases", "taDatabases"}, {"tbbLogs", "taLogs"}, {"tbbconfig", "taConfigure"}};
+    const std::pair<const char*, const char*> buttons[] = {{"tbbSearch", "taCompare"},
+                                                           {"tbbDatabases", "taDatabases"},
+                                                           {"tbbLogs", "taLogs"},
+                                                           {"tbbconfig", "taConfigure"}};
     for (const PageCase& c : cases) {
         SCOPED_TRACE(c.command);
         Trigger(c.command);
