@@ -129,9 +129,22 @@ void ExpandPaletteRow(std::uint8_t* row, int width, const JSAMPARRAY colormap, i
     }
 }
 
-// Decodes from the bytes in memory, or from Source when it is given.
+void ExpandGreyRow(std::uint8_t* row, int width)
+{
+    for (int x = width - 1; x >= 0; --x) {
+        const std::uint8_t grey = row[x];
+        std::uint8_t* p = row + static_cast<std::size_t>(x) * 3;
+        p[0] = grey;
+        p[1] = grey;
+        p[2] = grey;
+    }
+}
+
+// Decodes from the bytes in memory, or from Source when it is given. Greyscale pictures go
+// through libjpeg's colour quantisation for signatures (QuantizeGrey) and stay plain grey levels
+// for display.
 qv::Bitmap Decode(std::span<const std::uint8_t> Data, qv::ByteSource* Source, int& Width, int& Height, int MinWidth,
-                  int MinHeight, bool ReducedScale)
+                  int MinHeight, bool ReducedScale, bool QuantizeGrey = true)
 {
     const auto owner = std::make_unique<DecodeState>();
     DecodeState* const s = owner.get();
@@ -179,7 +192,7 @@ qv::Bitmap Decode(std::span<const std::uint8_t> Data, qv::ByteSource* Source, in
     const bool grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
     if (grey) {
         cinfo->out_color_space = JCS_GRAYSCALE;
-        cinfo->quantize_colors = TRUE;
+        cinfo->quantize_colors = QuantizeGrey ? TRUE : FALSE;
         cinfo->desired_number_of_colors = 236;
         cinfo->dither_mode = JDITHER_FS;
     } else {
@@ -204,8 +217,12 @@ qv::Bitmap Decode(std::span<const std::uint8_t> Data, qv::ByteSource* Source, in
         if (got <= 0)
             break;
         if (grey) {
-            for (int i = 0; i < got; ++i)
-                ExpandPaletteRow(rows[i], width, cinfo->colormap, cinfo->actual_number_of_colors);
+            for (int i = 0; i < got; ++i) {
+                if (QuantizeGrey)
+                    ExpandPaletteRow(rows[i], width, cinfo->colormap, cinfo->actual_number_of_colors);
+                else
+                    ExpandGreyRow(rows[i], width);
+            }
         }
     }
     jpeg_finish_decompress(cinfo);
@@ -234,4 +251,9 @@ qv::Bitmap qv::DecodeJpeg(std::span<const std::uint8_t> Data, int& Width, int& H
 qv::Bitmap qv::DecodeJpeg(ByteSource& Source, int& Width, int& Height, int MinWidth, int MinHeight, bool ReducedScale)
 {
     return Decode({}, &Source, Width, Height, MinWidth, MinHeight, ReducedScale);
+}
+
+qv::Bitmap qv::DecodeJpegForDisplay(ByteSource& Source, int& Width, int& Height)
+{
+    return Decode({}, &Source, Width, Height, 0, 0, false, false);
 }

@@ -23,4 +23,8 @@ Bitmap DecodeJpeg(std::span<const std::uint8_t> Data, int& Width, int& Height, i
 // from the whole content in memory. An error of the source passes unchanged.
 Bitmap DecodeJpeg(ByteSource& Source, int& Width, int& Height, int MinWidth, int MinHeight, bool ReducedScale);
 
+// Decodes a JPEG picture at full size with libjpeg's defaults, for showing it: greyscale
+// pictures keep their grey levels instead of being quantised. Limits and errors as above.
+Bitmap DecodeJpegForDisplay(ByteSource& Source, int& Width, int& Height);
+
 } // namespace qv

@@ -138,6 +138,18 @@ std::unique_ptr<qv::Bitmap> LoadImageBitmap(const std::string& FileName, int& Wi
     return std::make_unique<qv::Bitmap>(qv::DecodeBmp(file, Width, Height));
 }
 
+std::unique_ptr<qv::Bitmap> LoadFullSizeBitmap(const std::string& FileName, int& Width, int& Height)
+{
+    if (!qv::FileExists(FileName))
+        return nullptr;
+    const PictureFormat format = FormatOf(FileName);
+    if (format != PictureFormat::Jpeg)
+        return LoadImageBitmap(FileName, Width, Height, 0, 0, false);
+    qv::InputFile file(FileName);
+    FileSource source(file);
+    return std::make_unique<qv::Bitmap>(qv::DecodeJpegForDisplay(source, Width, Height));
+}
+
 bool MakeSignature(TSignature& Signature, int& Width, int& Height, const std::string& FileName,
                    const qv::LogPalette& Palette)
 {

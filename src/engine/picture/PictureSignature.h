@@ -26,6 +26,10 @@ void MakeSignatureFromBytes(TSignature& Signature, int& Width, int& Height, cons
 std::unique_ptr<qv::Bitmap> LoadImageBitmap(const std::string& FileName, int& Width, int& Height, int MinWidth,
                                             int MinHeight, bool ReducedScale);
 
+// Reads a picture file at full size for showing it (JPEG with libjpeg's defaults); nullptr when
+// the file does not exist. Throws PictureError and the file's errors like LoadImageBitmap.
+std::unique_ptr<qv::Bitmap> LoadFullSizeBitmap(const std::string& FileName, int& Width, int& Height);
+
 // Cuts a uniform frame off the picture; true when it did.
 bool TrimBorder(qv::Bitmap& Bitmap);
 
