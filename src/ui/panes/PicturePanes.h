@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+
+#include <string>
+
+class QMenu;
+class QScrollArea;
+class TodaImage;
+
+// The picture area of the duplicate page (pImages): the left pane (sbBase with ImageBase) shows
+// a group's base file, the right pane (sbThumbs with ImageThumbs) the selected file. In full-size
+// view pictures show at their own size and can be panned with the left mouse button, the other
+// pane following proportionally; in fit view each picture is fitted into its pane.
+class TPicturePanes : public QWidget
+{
+    Q_OBJECT
+
+  public:
+    explicit TPicturePanes(QWidget* parent = nullptr);
+
+    QScrollArea* sbBase = nullptr;
+    QScrollArea* sbThumbs = nullptr;
+    TodaImage* ImageBase = nullptr;
+    TodaImage* ImageThumbs = nullptr;
+
+    // Shows one file in one pane at the given scroll position. Lets window messages run.
+    void LoadImageFile(const std::string& FileName, TodaImage* Image, int HorzPos, int VertPos);
+
+    // Apply the two view options (the window keeps them as its actions' check states).
+    void ApplyFullSize(bool on);
+    void ApplySideBySide(bool on);
+    bool FullSize() const { return m_fullSize; }
+    bool SideBySide() const { return m_sideBySide; }
+
+    // Lays out the panes for the current size and options.
+    void pImagesResize();
+    // Both pictures empty, 1 x 1 at the top-left of their panes, no drag.
+    void ResetPictureFrames();
+    // The popup menu of both panes and both pictures.
+    void SetImageViewMenu(QMenu* menu);
+
+    // Panning.
+    void ImageMouseDown(TodaImage* Image, Qt::MouseButton Button, int X, int Y);
+    void ImageMouseMove(TodaImage* Image, int X, int Y);
+    void ImageMouseUp(TodaImage* Image);
+
+    bool FDraggingBase = false;
+    QPoint FBaseDragStart;
+    bool FDraggingThumbs = false;
+    QPoint FThumbsDragStart;
+    Qt::CursorShape FSavedCursor = Qt::ArrowCursor;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    QScrollArea* PaneOf(const TodaImage* Image) const;
+    QScrollArea* OtherPane(const TodaImage* Image) const;
+    void FitToPane(TodaImage* Image);
+
+    bool m_fullSize = true;
+    bool m_sideBySide = true;
+};
