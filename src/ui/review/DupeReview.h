@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+
+class QTreeWidgetItem;
+class TPicturePanes;
+class TreeListAdapter;
+class TTWCatalogManager;
+class TTWDupeChild;
+class TTWDupeParent;
+class TTWFileNode;
+struct TreeListCell;
+
+// The review of the duplicate groups of the last search: the list tlDupeList with one group row
+// per group (headed by its base file) and one member row per member still present; showing the
+// selected row's files in the picture panes; marking, deleting and dropping rows.
+// Rows point at the manager's groups and members and never own them.
+class TDupeReview : public QObject
+{
+    Q_OBJECT
+
+  public:
+    TDupeReview(TTWCatalogManager& manager, TreeListAdapter* list, TPicturePanes* panes, QObject* parent = nullptr);
+
+    // Whether deletions go to the trash (the configuration page's cbDeleteToRecycle).
+    std::function<bool()> DeleteToRecycle;
+
+    // Adds a completed group: a group row with a member row for each member whose file is present.
+    void TWCatalogManager1DupeFound(TTWDupeParent* dupeparent);
+    // Shows the newly focused row; called by the list's focus change and after rows were removed.
+    void tlDupeListChangeNode(QTreeWidgetItem* OldNode, QTreeWidgetItem* Node);
+    void tlDeleteCustomDrawCell(TreeListCell& cell);
+
+    void taTWMarkDeleteExecute();
+    void taTWDeleteExecute();
+    void taTWDeleteMarkedExecute();
+    void taTWRemoveFromListExecute();
+
+    QTreeWidgetItem* FindDupeNode(const TTWDupeParent* group) const;
+    void RemoveDupeGroupNode(const TTWDupeParent* group);
+    void RemoveDupeChildNode(const TTWDupeParent* group, const TTWDupeChild* member);
+    void RemoveFileFromDupeList(const TTWFileNode* file);
+    // Frees the manager's groups, empties the list and both pictures, forgets the left pane's file.
+    void ClearDupeList();
+
+    // The file of a row: a group row's base file or a member row's file; none without data.
+    static TTWFileNode* FileOfNode(const QTreeWidgetItem* node);
+
+  private:
+    // Frees a member row, or its whole group row when it has fewer than 2 member rows.
+    void FreeMemberRow(QTreeWidgetItem* row);
+    // Appends a group's rows; the rebuild after a batch deletion uses it too.
+    void AddGroupRows(TTWDupeParent* group);
+    void ShowFocused();
+
+    TTWCatalogManager& m_manager;
+    TreeListAdapter* m_list;
+    TPicturePanes* m_panes;
+    // Counts the clearings of the list: what a handler remembered from before it let window
+    // messages run is valid afterwards only while this is unchanged.
+    std::uint64_t m_generation = 0;
+};

@@ -1,0 +1,431 @@
+#include "ui/panes/PicturePanes.h"
+#include "ui/panes/TodaImage.h"
+#include "ui/review/DupeReview.h"
+#include "ui/services/UiServices.h"
+#include "ui/widgets/TreeListAdapter.h"
+#include "ui/widgets/TreeListCell.h"
+
+#include "engine/search/TTWDupeChild.h"
+#include "engine/search/TTWDupeParent.h"
+#include "engine/tree/TTWCatalog.h"
+#include "engine/tree/TTWCatalogManager.h"
+#include "engine/tree/TTWFileNode.h"
+#include "engine/tree/TTWFolderNode.h"
+#include "engine/tree/TTWRootNode.h"
+
+#include "PictureWriter.h"
+#include "util/ScopedEnv.h"
+#include "util/TempDriveC.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScrollArea>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+namespace {
+
+class RecordingServices : public qv::UiServices
+{
+  public:
+    int MessageDlg(const qv::MessageDlgRequest& request) override
+    {
+        messages.push_back(request);
+        return answer;
+    }
+    void ErrorBox(const std::string& text) override { messages.push_back({text, qv::MsgDlgType::Error, qv::mbOK}); }
+    std::optional<std::string> OpenFileName(const qv::FileDialogRequest&) override { return {}; }
+    std::optional<std::string> SaveFileName(const qv::FileDialogRequest&) override { return {}; }
+    std::optional<std::string> BrowseFolder(const std::string&, const std::string&) override { return {}; }
+    void Beep() override {}
+    bool OpenUrl(const std::string&) override { return false; }
+
+    std::vector<qv::MessageDlgRequest> messages;
+    int answer = qv::mrOk;
+};
+
+// Three groups over real pictures in C:\pics, each file a picture of its own width so that the
+// panes show which file they hold:
+//   b0: m01 m02     b1: m11 m12 m13     b2: m21
+class ReviewTest : public ::testing::Test
+{
+  protected:
+    ReviewTest() : dataHome("XDG_DATA_HOME", drive.str() + "/data"), scope(services)
+    {
+        TTWRootNode* root = manager.AddCatalog()->AddRoot();
+        root->Path = "C:\\pics";
+        root->VolumeLabel = "PHOTOS";
+        root->RootFolder->Name = "C:\\pics";
+        folder = root->RootFolder;
+        std::filesystem::create_directories(drive.path() / "pics");
+
+        host.resize(800, 600);
+        list = new TreeListAdapter(&host);
+        list->setGeometry(0, 0, 800, 200);
+        panes = new TPicturePanes(&host);
+        panes->setGeometry(0, 200, 800, 400);
+        review = new TDupeReview(manager, list, panes, &host);
+        review->DeleteToRecycle = [this] { return recycle; };
+        host.show();
+        QCoreApplication::processEvents();
+    }
+    ~ReviewTest() override { review->ClearDupeList(); }
+
+    TTWFileNode* File(const std::string& name, bool onDisk = true)
+    {
+        const int width = 40 + static_cast<int>(files.size());
+        if (onDisk)
+            qvtools::WriteFile((drive.path() / "pics" / name).string(),
+                               qvtools::EncodeJpeg(qvtools::PhotoLikePicture(width, 30, 2), {85, false, false, true}));
+        TTWFileNode* file = folder->AddFile(name);
+        file->Width = width;
+        file->Height = 30;
+        file->Ratio = width / 30.0;
+        files[name] = file;
+        widths[width] = name;
+        return file;
+    }
+
+    TTWDupeParent* Group(TTWFileNode* base, std::initializer_list<TTWFileNode*> members)
+    {
+        auto* group = new TTWDupeParent(base);
+        for (TTWFileNode* m : members)
+            group->AddChild(m)->Errors = 3;
+        manager.DupeGroups.push_back(group);
+        review->TWCatalogManager1DupeFound(group);
+        return group;
+    }
+
+    void ThreeGroups()
+    {
+        Group(File("b0.jpg"), {File("m01.jpg"), File("m02.jpg")});
+        Group(File("b1.jpg"), {File("m11.jpg"), File("m12.jpg"), File("m13.jpg")});
+        Group(File("b2.jpg"), {File("m21.jpg")});
+    }
+
+    // The file name of a row, "" for none.
+    static std::string NameOf(const QTreeWidgetItem* row)
+    {
+        const TTWFileNode* file = TDupeReview::FileOfNode(row);
+        return file ? file->Name : "";
+    }
+    std::string Focused() const { return NameOf(list->Focused()); }
+    std::string Shown(const TodaImage* image) const
+    {
+        const auto it = widths.find(image->Picture().width());
+        return image->HasGraphic() && it != widths.end() ? it->second : "";
+    }
+    std::string Left() const { return Shown(panes->ImageBase); }
+    std::string Right() const { return Shown(panes->ImageThumbs); }
+
+    QTreeWidgetItem* Row(const std::string& name) const
+    {
+        for (int i = 0; i < list->TopLevelCount(); ++i) {
+            QTreeWidgetItem* group = list->TopLevel(i);
+            if (NameOf(group) == name)
+                return group;
+            for (int j = 0; j < group->childCount(); ++j)
+                if (NameOf(group->child(j)) == name)
+                    return group->child(j);
+        }
+        return nullptr;
+    }
+
+    // The rows as "b0(m01,m02) b1(...)".
+    std::string Rows() const
+    {
+        std::string out;
+        for (int i = 0; i < list->TopLevelCount(); ++i) {
+            QTreeWidgetItem* group = list->TopLevel(i);
+            out += (out.empty() ? "" : " ") + NameOf(group) + "(";
+            for (int j = 0; j < group->childCount(); ++j)
+                out += (j ? "," : "") + NameOf(group->child(j));
+            out += ")";
+        }
+        return out;
+    }
+
+    bool OnDisk(const std::string& name) const { return std::filesystem::exists(drive.path() / "pics" / name); }
+
+    qvtest::TempDriveC drive;
+    qvtest::ScopedEnv dataHome;
+    RecordingServices services;
+    qv::UiServicesScope scope;
+    TTWCatalogManager manager;
+    TTWFolderNode* folder = nullptr;
+    QWidget host;
+    TreeListAdapter* list = nullptr;
+    TPicturePanes* panes = nullptr;
+    TDupeReview* review = nullptr;
+    bool recycle = true;
+    std::map<std::string, TTWFileNode*> files;
+    std::map<int, std::string> widths;
+};
+
+} // namespace
+
+TEST_F(ReviewTest, GroupsShowOnlyPresentFilesAndOneMarkPerFile)
+{
+    TTWFileNode* goneBase = File("gone-base.jpg");
+    goneBase->Missing = true;
+    Group(goneBase, {File("x1.jpg")});
+    TTWFileNode* lonely = File("lonely-member.jpg");
+    lonely->Missing = true;
+    Group(File("y0.jpg"), {lonely});
+    TTWFileNode* shared = File("shared.jpg");
+    TTWFileNode* gone = File("z2.jpg");
+    gone->Missing = true;
+    Group(File("z0.jpg"), {File("z1.jpg"), gone, shared});
+    Group(shared, {File("w1.jpg")});
+    ASSERT_EQ(Rows(), "z0.jpg(z1.jpg,shared.jpg) shared.jpg(w1.jpg)");
+
+    // The cells of a member row.
+    QTreeWidgetItem* member = Row("z1.jpg");
+    EXPECT_EQ(member->text(0).toStdString(), "C:\\pics\\z1.jpg");
+    EXPECT_EQ(member->text(2), "3");
+    EXPECT_EQ(member->text(4), QString::number(files["z1.jpg"]->Width));
+    EXPECT_EQ(member->text(8), "PHOTOS");
+    EXPECT_EQ(list->TopLevel(0)->text(2), "");
+
+    // Marking the shared file on one row turns its delete cell red on both rows.
+    list->SetFocused(list->TopLevel(0)->child(1));
+    review->taTWMarkDeleteExecute();
+    EXPECT_TRUE(shared->Marked);
+    for (QTreeWidgetItem* row : {list->TopLevel(0)->child(1), list->TopLevel(1), list->TopLevel(1)->child(0)}) {
+        TreeListCell cell{row, 1, {}, QFontMetrics(list->font()), false, false, {}, {}};
+        review->tlDeleteCustomDrawCell(cell);
+        EXPECT_EQ(cell.Color, NameOf(row) == "shared.jpg" ? QColor(Qt::red) : QColor()) << NameOf(row);
+    }
+}
+
+TEST_F(ReviewTest, SelectingRowsShowsTheirFilesAndKeepsOneGroupOpen)
+{
+    ThreeGroups();
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* focused;
+        const char* left;
+        const char* right;
+        const char* expanded; // the group rows open afterwards
+    };
+    auto open = [this] {
+        std::string out;
+        for (int i = 0; i < list->TopLevelCount(); ++i)
+            if (list->TopLevel(i)->isExpanded())
+                out += NameOf(list->TopLevel(i));
+        return out;
+    };
+    const Step steps[] = {
+        {"group row, side by side on", [this] { list->SetFocused(Row("b1.jpg")); }, "m11.jpg", "b1.jpg", "m11.jpg",
+         "b1.jpg"},
+        {"up from the first member", [this] { list->SetFocused(Row("b1.jpg")); }, "b1.jpg", "b1.jpg", "b1.jpg",
+         "b1.jpg"},
+        {"member of a group opened by hand",
+         [this] {
+             list->Expand(Row("b0.jpg"), true);
+             list->SetFocused(Row("m02.jpg"));
+         },
+         "m02.jpg", "b1.jpg", "m02.jpg", "b0.jpg"},
+        {"group row, side by side off",
+         [this] {
+             panes->ApplySideBySide(false);
+             list->SetFocused(Row("b2.jpg"));
+         },
+         "b2.jpg", "b1.jpg", "b2.jpg", "b2.jpg"},
+        {"the same group row, side by side on again",
+         [this] {
+             panes->ApplySideBySide(true);
+             list->SetFocused(Row("m21.jpg"));
+             list->SetFocused(Row("b2.jpg"));
+         },
+         "m21.jpg", "b2.jpg", "m21.jpg", "b2.jpg"},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(Focused(), step.focused) << step.what;
+        EXPECT_EQ(Left(), step.left) << step.what;
+        EXPECT_EQ(Right(), step.right) << step.what;
+        EXPECT_EQ(open(), step.expanded) << step.what;
+    }
+    EXPECT_EQ(panes->ImageBase->Tag, reinterpret_cast<quintptr>(files["b2.jpg"]));
+    review->ClearDupeList();
+    EXPECT_EQ(panes->ImageBase->Tag, 0u);
+    EXPECT_FALSE(panes->ImageBase->HasGraphic());
+    EXPECT_FALSE(panes->ImageThumbs->HasGraphic());
+    EXPECT_EQ(list->TopLevelCount(), 0);
+    EXPECT_TRUE(manager.DupeGroups.empty());
+}
+
+struct FocusCase
+{
+    const char* row;
+    bool deleteFile; // F6, else F11
+    const char* rows;
+    const char* focused;
+    const char* left;
+    const char* right;
+};
+
+class FocusAfterRemoval : public ReviewTest, public ::testing::WithParamInterface<FocusCase>
+{
+};
+
+TEST_P(FocusAfterRemoval, MovesAsTheListDoesAndShowsTheNewRow)
+{
+    const FocusCase& c = GetParam();
+    ThreeGroups();
+    QTreeWidgetItem* row = Row(c.row);
+    list->SetFocused(row->parent() ? row->parent() : row);
+    list->SetFocused(Row(c.row));
+    if (c.deleteFile)
+        review->taTWDeleteExecute();
+    else
+        review->taTWRemoveFromListExecute();
+    EXPECT_EQ(Rows(), c.rows);
+    EXPECT_EQ(Focused(), c.focused);
+    EXPECT_EQ(Left(), c.left);
+    EXPECT_EQ(Right(), c.right);
+    EXPECT_EQ(OnDisk(c.row), !c.deleteFile);
+    EXPECT_EQ(files[c.row]->Missing, c.deleteFile);
+    EXPECT_TRUE(services.messages.empty());
+    EXPECT_EQ(manager.DupeGroups.size(), 3u); // only rows go
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FocusAfterRemoval,
+    ::testing::Values(
+        // the first member of a group that keeps others: its group row, whose base file shows on the right
+        FocusCase{"m11.jpg", false, "b0.jpg(m01.jpg,m02.jpg) b1.jpg(m12.jpg,m13.jpg) b2.jpg(m21.jpg)", "b1.jpg",
+                  "b1.jpg", "b1.jpg"},
+        FocusCase{"m11.jpg", true, "b0.jpg(m01.jpg,m02.jpg) b1.jpg(m12.jpg,m13.jpg) b2.jpg(m21.jpg)", "b1.jpg",
+                  "b1.jpg", "b1.jpg"},
+        // a later member: the previous member
+        FocusCase{"m13.jpg", false, "b0.jpg(m01.jpg,m02.jpg) b1.jpg(m11.jpg,m12.jpg) b2.jpg(m21.jpg)", "m12.jpg",
+                  "b1.jpg", "m12.jpg"},
+        FocusCase{"m13.jpg", true, "b0.jpg(m01.jpg,m02.jpg) b1.jpg(m11.jpg,m12.jpg) b2.jpg(m21.jpg)", "m12.jpg",
+                  "b1.jpg", "m12.jpg"},
+        // the only member: the whole group goes, the previous group is shown from its first member
+        FocusCase{"m21.jpg", false, "b0.jpg(m01.jpg,m02.jpg) b1.jpg(m11.jpg,m12.jpg,m13.jpg)", "m11.jpg", "b1.jpg",
+                  "m11.jpg"},
+        FocusCase{"m21.jpg", true, "b0.jpg(m01.jpg,m02.jpg) b1.jpg(m11.jpg,m12.jpg,m13.jpg)", "m11.jpg", "b1.jpg",
+                  "m11.jpg"},
+        // a whole group: the previous one, or for the first the next one
+        FocusCase{"b1.jpg", false, "b0.jpg(m01.jpg,m02.jpg) b2.jpg(m21.jpg)", "m01.jpg", "b0.jpg", "m01.jpg"},
+        FocusCase{"b0.jpg", false, "b1.jpg(m11.jpg,m12.jpg,m13.jpg) b2.jpg(m21.jpg)", "m11.jpg", "b1.jpg", "m11.jpg"},
+        // deleting a base file takes the whole group although its members are present
+        FocusCase{"b1.jpg", true, "b0.jpg(m01.jpg,m02.jpg) b2.jpg(m21.jpg)", "m01.jpg", "b0.jpg", "m01.jpg"}));
+
+TEST_F(ReviewTest, DeletionGoesToTheTrashOrForGood)
+{
+    ThreeGroups();
+    list->SetFocused(Row("b1.jpg"));
+    list->SetFocused(Row("m12.jpg"));
+    review->taTWDeleteExecute();
+    EXPECT_FALSE(OnDisk("m12.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(drive.path() / "data/Trash/files/m12.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(drive.path() / "data/Trash/info/m12.jpg.trashinfo"));
+    // The member left its group; the group and its other members stay.
+    EXPECT_EQ(manager.DupeGroups[1]->Children.size(), 2u);
+
+    recycle = false;
+    list->SetFocused(Row("m13.jpg"));
+    review->taTWDeleteExecute();
+    EXPECT_FALSE(OnDisk("m13.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(drive.path() / "data/Trash/files/m13.jpg"));
+}
+
+TEST_F(ReviewTest, ARefusedDeletionKeepsTheFileUnlessRetryIsAnswered)
+{
+    ThreeGroups();
+    // A trash that cannot be made: every move to it fails, and nothing is deleted for good.
+    std::filesystem::create_directories(drive.path() / "data");
+    qvtools::WriteFile((drive.path() / "data/Trash").string(), {'x'});
+    struct Answer
+    {
+        int answer;
+        bool removed;
+    };
+    const Answer answers[] = {{qv::mrOk, false}, {qv::mrCancel, false}, {qv::mrRetry, true}};
+    for (const Answer& a : answers) {
+        services.messages.clear();
+        services.answer = a.answer;
+        list->SetFocused(Row("b0.jpg"));
+        list->SetFocused(Row("m02.jpg"));
+        review->taTWDeleteExecute();
+        ASSERT_EQ(services.messages.size(), 1u);
+        EXPECT_EQ(services.messages[0].text, "Windows 无法删除:\r\n            C:\\pics\\m02.jpg\r\n"
+                                             "当它是，单击确定许可文件。          \r\n"
+                                             "单出重试，必须把文件从数据库里删除。                    ");
+        EXPECT_EQ(services.messages[0].buttons, unsigned{qv::mbOK | qv::mbRetry});
+        EXPECT_TRUE(OnDisk("m02.jpg"));
+        EXPECT_EQ(files["m02.jpg"]->Missing, a.removed) << a.answer;
+        EXPECT_EQ(Row("m02.jpg") == nullptr, a.removed) << a.answer;
+    }
+    EXPECT_EQ(Focused(), "m01.jpg");
+}
+
+TEST_F(ReviewTest, DeleteAllMarkedRebuildsTheListWithDroppedRowsBack)
+{
+    ThreeGroups();
+    files["m01.jpg"]->Marked = true;
+    files["b2.jpg"]->Marked = true;
+    list->SetFocused(Row("b1.jpg"));
+    list->SetFocused(Row("m12.jpg"));
+    review->taTWRemoveFromListExecute();
+    ASSERT_EQ(Row("m12.jpg"), nullptr);
+
+    review->taTWDeleteMarkedExecute();
+    EXPECT_EQ(Rows(), "b0.jpg(m02.jpg) b1.jpg(m11.jpg,m12.jpg,m13.jpg)");
+    EXPECT_EQ(list->Focused(), nullptr);
+    EXPECT_EQ(Right(), "m11.jpg"); // the panes keep their pictures
+    for (const char* name : {"m01.jpg", "b2.jpg"}) {
+        EXPECT_FALSE(OnDisk(name));
+        EXPECT_TRUE(std::filesystem::exists(drive.path() / "data/Trash/files" / name));
+        EXPECT_TRUE(std::filesystem::exists(drive.path() / "data/Trash/info" / (std::string(name) + ".trashinfo")));
+        EXPECT_TRUE(files[name]->Missing);
+    }
+    EXPECT_TRUE(services.messages.empty());
+}
+
+TEST_F(ReviewTest, ARefusedBatchKeepsTheFilesOnDiskListed)
+{
+    ThreeGroups();
+    std::filesystem::create_directories(drive.path() / "data");
+    qvtools::WriteFile((drive.path() / "data/Trash").string(), {'x'});
+    files["m01.jpg"]->Marked = true;
+    files["m12.jpg"]->Marked = true;
+    review->taTWDeleteMarkedExecute();
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0].text, "在批量删除文件时，Windows 遇到了一个问题，\r\n"
+                                         "所有有标记的文件，从数据库里删除时，可能没有被删除，\r\n"
+                                         "请再一次分析数据库里所有的文件，使用数据库恢复正常。" +
+                                             std::string(77, ' '));
+    for (const char* name : {"m01.jpg", "m12.jpg"}) {
+        EXPECT_TRUE(OnDisk(name));
+        EXPECT_FALSE(files[name]->Missing);
+    }
+    EXPECT_EQ(Rows(), "b0.jpg(m01.jpg,m02.jpg) b1.jpg(m11.jpg,m12.jpg,m13.jpg) b2.jpg(m21.jpg)");
+}
+
+TEST_F(ReviewTest, CommandsWithoutAFocusedRowDoNothing)
+{
+    ThreeGroups();
+    list->SetFocusedSilently(nullptr);
+    review->taTWMarkDeleteExecute();
+    review->taTWDeleteExecute();
+    review->taTWRemoveFromListExecute();
+    EXPECT_EQ(Rows(), "b0.jpg(m01.jpg,m02.jpg) b1.jpg(m11.jpg,m12.jpg,m13.jpg) b2.jpg(m21.jpg)");
+    EXPECT_TRUE(services.messages.empty());
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
