@@ -187,10 +187,3 @@ TEST_F(PicturePanesTest, PanningMovesTheOtherPaneInProportion)
     panes.ImageMouseDown(panes.ImageThumbs, Qt::LeftButton, 10, 10);
     EXPECT_FALSE(panes.FDraggingThumbs);
 }
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -422,10 +422,3 @@ TEST_F(ReviewTest, CommandsWithoutAFocusedRowDoNothing)
     EXPECT_EQ(Rows(), "b0.jpg(m01.jpg,m02.jpg) b1.jpg(m11.jpg,m12.jpg,m13.jpg) b2.jpg(m21.jpg)");
     EXPECT_TRUE(services.messages.empty());
 }
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
