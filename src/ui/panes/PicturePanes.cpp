@@ -70,9 +70,9 @@ TPicturePanes::TPicturePanes(QWidget* parent) : QWidget(parent)
     sbThumbs = MakePane(this, "sbThumbs", ImageThumbs);
     for (TodaImage* image : {ImageBase, ImageThumbs}) {
         image->WriteAutoSize(true);
-        connect(image, &TodaImage::MouseDown, this, [this, image](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
-            ImageMouseDown(image, b, x, y);
-        });
+        connect(
+            image, &TodaImage::MouseDown, this,
+            [this, image](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) { ImageMouseDown(image, b, x, y); });
         connect(image, &TodaImage::MouseMove, this,
                 [this, image](Qt::KeyboardModifiers, int x, int y) { ImageMouseMove(image, x, y); });
         connect(image, &TodaImage::MouseUp, this,

@@ -78,8 +78,8 @@ void TodaImage::PrepareDisplay()
         return;
     }
     if (!m_transparent) {
-        m_display = m_picture.format() == QImage::Format_RGB32 ? m_picture
-                                                               : m_picture.convertToFormat(QImage::Format_RGB32);
+        m_display =
+            m_picture.format() == QImage::Format_RGB32 ? m_picture : m_picture.convertToFormat(QImage::Format_RGB32);
         return;
     }
     m_display = m_picture.convertToFormat(QImage::Format_ARGB32);

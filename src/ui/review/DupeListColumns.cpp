@@ -19,7 +19,10 @@ constexpr std::array<int, kDupeColumnCount> kDesignWidths = {101, 32, 31, 38, 35
 class FillWidth : public QObject
 {
   public:
-    explicit FillWidth(TreeListAdapter* list) : QObject(list), m_list(list) { list->viewport()->installEventFilter(this); }
+    explicit FillWidth(TreeListAdapter* list) : QObject(list), m_list(list)
+    {
+        list->viewport()->installEventFilter(this);
+    }
 
     bool eventFilter(QObject*, QEvent* event) override
     {

@@ -49,7 +49,10 @@ void FillRow(QTreeWidgetItem* row, const TTWFileNode* file)
 class SpaceMarks : public QObject
 {
   public:
-    SpaceMarks(TDupeReview* review, QObject* list) : QObject(review), m_review(review) { list->installEventFilter(this); }
+    SpaceMarks(TDupeReview* review, QObject* list) : QObject(review), m_review(review)
+    {
+        list->installEventFilter(this);
+    }
 
     bool eventFilter(QObject*, QEvent* event) override
     {
@@ -189,8 +192,8 @@ void TDupeReview::taTWDeleteExecute()
         qv::StopWait();
         const std::uint64_t generation = m_generation;
         // Only Retry takes the file out; OK and closing the box keep it.
-        const int answer = AppMessageDlg(kDeleteFailedText + path + kDeleteFailedOk, qv::MsgDlgType::Error,
-                                         qv::mbOK | qv::mbRetry);
+        const int answer =
+            AppMessageDlg(kDeleteFailedText + path + kDeleteFailedOk, qv::MsgDlgType::Error, qv::mbOK | qv::mbRetry);
         // The box let window messages run; the file is still an entry only while no clearing of
         // the list (which comes before any freeing of entries) happened meanwhile.
         if (answer != qv::mrRetry || generation != m_generation)

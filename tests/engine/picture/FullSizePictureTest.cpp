@@ -26,7 +26,8 @@ TEST(LoadFullSizeBitmap, FullSizeAndGreyLevelsKept)
     qv::Bitmap ramp(256, 64);
     for (int y = 0; y < ramp.height(); ++y)
         for (int x = 0; x < ramp.width(); ++x)
-            ramp.setPixel(x, y, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(x));
+            ramp.setPixel(x, y, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(x),
+                          static_cast<std::uint8_t>(x));
     qvtools::WriteFile(dir.str() + "/grey.jpg", qvtools::EncodeJpeg(ramp, {95, false, true, true}));
     const qv::Bitmap colour = qvtools::PhotoLikePicture(900, 700, 3);
     qvtools::WriteFile(dir.str() + "/colour.jpg", qvtools::EncodeJpeg(colour, {90, false, false, true}));

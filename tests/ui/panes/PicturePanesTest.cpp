@@ -1,5 +1,5 @@
-#include "ui/panes/PanePicture.h"
 #include "ui/panes/PicturePanes.h"
+#include "ui/panes/PanePicture.h"
 #include "ui/panes/TodaImage.h"
 #include "ui/services/UiServices.h"
 

@@ -1,5 +1,5 @@
-#include "ui/panes/PictureRect.h"
 #include "ui/panes/TodaImage.h"
+#include "ui/panes/PictureRect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "ui/review/DupeReview.h"
 #include "ui/panes/PicturePanes.h"
 #include "ui/panes/TodaImage.h"
-#include "ui/review/DupeReview.h"
 #include "ui/services/UiServices.h"
 #include "ui/widgets/TreeListAdapter.h"
 #include "ui/widgets/TreeListCell.h"
