@@ -19,13 +19,19 @@ class QActionGroup;
 class QMenu;
 class QPainter;
 class QPlainTextEdit;
+class QScrollArea;
+class QSplitter;
 class QStackedWidget;
 class QToolBar;
 class QToolButton;
 class TFormStorage;
+class TDupeReview;
+class TPicturePanes;
 class TStatusBar;
 class TTWDupeParent;
 class TTWFileNode;
+class TodaImage;
+class TreeListAdapter;
 
 // The program's one main window. Its code is split by concern into the TfMain*.cpp files of the
 // folders under src/ui; each concern keeps its members in its own section below.
@@ -163,8 +169,20 @@ class TfMain : public QMainWindow
     void taDoScanExecute(QObject* Sender);
 
     // --- Duplicate review
-    // (placeholder: the review's members follow here)
+    QSplitter* Splitter2 = nullptr;         // between the list and the picture area
+    QWidget* pDupeList = nullptr;           // the list with the navy side panel Panel9
+    QWidget* Panel9 = nullptr;
+    TreeListAdapter* tlDupeList = nullptr;  // rows point at a TTWDupeParent (level 0) or a TTWDupeChild
+    QMenu* pmTwinsiftList = nullptr;
+    TDupeReview* DupeReview = nullptr;      // the list's rows and the review commands
     void BuildTwinsiftPage();
+    // Discards the results of the last search: the manager's groups, the list's rows, both
+    // pictures and the remembered base file.
+    void ClearDupeList();
+    // The height of pDupeList, i.e. the splitter's position (pDupeList_Height in the settings).
+    int DupeListHeight() const;
+    void SetDupeListHeight(int height);
+    int PendingDupeListHeight = -1; // applied once the splitter has been laid out
     void TWCatalogManager1DupeFound(TTWDupeParent* dupeparent);
     void taTWMarkDeleteExecute(QObject* Sender);
     void taTWDeleteExecute(QObject* Sender);
@@ -172,7 +190,15 @@ class TfMain : public QMainWindow
     void taTWDeleteMarkedExecute(QObject* Sender);
 
     // --- Picture panes and views
-    // (placeholder: the picture panes' members follow here)
+    TPicturePanes* pImages = nullptr; // holds the two panes and the panning state
+    QScrollArea* sbBase = nullptr;
+    QScrollArea* sbThumbs = nullptr;
+    TodaImage* ImageBase = nullptr;
+    TodaImage* ImageThumbs = nullptr;
+    QMenu* pmImageView = nullptr;
+    // Shows one file in one pane at the given scroll position; lets window messages run.
+    void LoadImageFile(const std::string& FileName, TodaImage* Image, int HorzPos, int VertPos);
+    void pImagesResize(QObject* Sender);
     void ResetPictureFrames(); // FormCreate: both pictures to the top-left corner, 1 x 1, no drag
     void taTWViewFullSizeExecute(QObject* Sender);
     void taTWViewSideBySideExecute(QObject* Sender);

@@ -1,0 +1,162 @@
+#include "ui/panes/PicturePanes.h"
+#include "ui/panes/TodaImage.h"
+#include "ui/review/DupeReview.h"
+#include "ui/util/WindowFixture.h"
+#include "ui/widgets/TreeListAdapter.h"
+
+#include "engine/search/TTWDupeChild.h"
+#include "engine/search/TTWDupeParent.h"
+#include "engine/tree/TTWCatalog.h"
+#include "engine/tree/TTWFileNode.h"
+#include "engine/tree/TTWFolderType.h"
+#include "engine/tree/TTWRootNode.h"
+
+#include "PictureWriter.h"
+#include "util/ScopedEnv.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <filesystem>
+
+namespace {
+
+class ReviewWindow : public qvtest::WindowFixture
+{
+  protected:
+    ReviewWindow() : dataHome("XDG_DATA_HOME", drive.str() + "/data") {}
+
+    void WritePicture(const std::string& name, const qv::Bitmap& picture)
+    {
+        qvtools::WriteFile((drive.path() / "photos" / name).string(),
+                           qvtools::EncodeJpeg(picture, {90, false, false, true}));
+    }
+
+    // Two pictures with a smaller copy each, and one picture alone; analysed and searched in the
+    // engine, whose groups reach the window through its handler as during a search.
+    void AnalyseAndSearch()
+    {
+        drive.mkdir("photos");
+        const qv::Bitmap a = qvtools::PhotoLikePicture(400, 300, 1);
+        const qv::Bitmap b = qvtools::PhotoLikePicture(400, 300, 9);
+        WritePicture("a.jpg", a);
+        WritePicture("a-small.jpg", qvtools::Resized(a, 200, 150));
+        WritePicture("b.jpg", b);
+        WritePicture("b-small.jpg", qvtools::Resized(b, 320, 240));
+        WritePicture("c.jpg", qvtools::PhotoLikePicture(400, 300, 20));
+
+        TTWCatalogManager& m = *Window().TWCatalogManager1;
+        TTWCatalog* db = m.AddCatalog();
+        db->Name = "photos";
+        db->FileName = "C:\\prog\\photos.qdb";
+        TTWRootNode* root = db->AddRoot();
+        root->FolderType = ftCollection;
+        root->IncludeSubfolders = true;
+        root->SetPath("C:\\photos");
+        m.RefreshAll();
+        m.AnalyzeAll(true, true);
+        m.CheckImgRatio = true;
+        m.ImgRatioDiff = 0.05;
+        m.BCListOption = bcCompareAll;
+        m.ScanForImages = true;
+        Window().ClearDupeList();
+        std::int32_t groups = 0, dupes = 0, marked = 0;
+        TDateTime elapsed = 0;
+        m.FindDupes(groups, dupes, marked, elapsed);
+        ASSERT_EQ(groups, 2);
+    }
+
+    static std::string NameOf(const QTreeWidgetItem* row)
+    {
+        const TTWFileNode* file = TDupeReview::FileOfNode(row);
+        return file ? file->Name : "";
+    }
+
+    qvtest::ScopedEnv dataHome;
+};
+
+} // namespace
+
+TEST_F(ReviewWindow, AUserWalksTheGroupsMarksAndDeletesToTheTrash)
+{
+    TfMain& w = Open();
+    Trigger("taCompare");
+    // As with the configuration page's cbDeleteToRecycle ticked.
+    w.DupeReview->DeleteToRecycle = [] { return true; };
+    AnalyseAndSearch();
+    TreeListAdapter* list = w.tlDupeList;
+    ASSERT_EQ(list->TopLevelCount(), 2);
+    const std::string firstBase = NameOf(list->TopLevel(0));
+    const std::string firstMember = NameOf(list->TopLevel(0)->child(0));
+    const std::string secondBase = NameOf(list->TopLevel(1));
+    const std::string secondMember = NameOf(list->TopLevel(1)->child(0));
+
+    // Down from the silently focused first group row: the second group shows side by side.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(NameOf(list->Focused()), secondMember);
+    EXPECT_EQ(w.ImageBase->Tag, reinterpret_cast<quintptr>(TDupeReview::FileOfNode(list->TopLevel(1))));
+    EXPECT_TRUE(w.ImageBase->HasGraphic());
+    EXPECT_TRUE(w.ImageThumbs->HasGraphic());
+
+    // Space marks the member; up twice reaches the first group, which opens on its member.
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(TDupeReview::FileOfNode(list->Focused())->Marked);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(NameOf(list->Focused()), secondBase);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(NameOf(list->Focused()), firstMember);
+    EXPECT_FALSE(list->TopLevel(1)->isExpanded());
+    Trigger("taTWMarkDelete");
+    EXPECT_TRUE(TDupeReview::FileOfNode(list->Focused())->Marked);
+
+    Trigger("taTWDeleteMarked");
+    EXPECT_EQ(list->TopLevelCount(), 0);
+    for (const std::string& name : {firstMember, secondMember}) {
+        EXPECT_FALSE(std::filesystem::exists(drive.path() / "photos" / name)) << name;
+        EXPECT_TRUE(std::filesystem::exists(drive.path() / "data/Trash/files" / name)) << name;
+        EXPECT_TRUE(std::filesystem::exists(drive.path() / "data/Trash/info" / (name + ".trashinfo"))) << name;
+    }
+    EXPECT_TRUE(std::filesystem::exists(drive.path() / "photos" / firstBase));
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(ReviewWindow, PageCommandsMenusAndViewOptions)
+{
+    TfMain& w = Open();
+    Trigger("taCompare");
+    // The popup of the list and the glyph buttons beside it.
+    QStringList popup;
+    for (QAction* a : w.pmTwinsiftList->actions())
+        popup << (a->isSeparator() ? "-" : a->objectName());
+    EXPECT_EQ(popup.join(' '), "taTWMarkDelete taTWDelete taTWMarkAsSpam taTWMarkNotDupe taTWCopyFile "
+                               "taTWMoveRenameFile taTWRemoveFromList - taTWDeleteMarked");
+    for (const char* name : {"taTWMarkAsSpam", "taTWMarkNotDupe", "taTWCopyFile", "taTWMoveRenameFile"})
+        EXPECT_FALSE(Action(name)->isEnabled()) << name;
+    for (const char* name : {"tbbMark", "tbbDelete", "tbbSpam", "tbbNotDupes", "tbbStartDupescan"})
+        EXPECT_NE(w.Panel9->findChild<QWidget*>(name), nullptr) << name;
+    QStringList columns;
+    for (int i = 0; i < w.tlDupeList->columnCount(); ++i)
+        columns << w.tlDupeList->headerItem()->text(i);
+    EXPECT_EQ(columns.join(' '), "路径 删除 标记 大小 宽度 高度 比率 日期 容量");
+
+    // The view commands toggle when the user picks them, and lay the panes out.
+    ASSERT_TRUE(Action("taTWViewSideBySide")->isChecked());
+    EXPECT_FALSE(w.sbBase->isHidden());
+    Trigger("taTWViewSideBySide");
+    EXPECT_TRUE(w.sbBase->isHidden());
+    EXPECT_EQ(w.sbThumbs->width(), w.pImages->width());
+    Trigger("taTWViewSideBySide");
+    EXPECT_EQ(w.sbBase->width(), w.pImages->width() / 2);
+    Trigger("taTWViewFullSize");
+    EXPECT_FALSE(Action("taTWViewFullSize")->isChecked());
+    EXPECT_TRUE(w.ImageThumbs->Stretch());
+    EXPECT_EQ(w.ImageThumbs->size(), w.sbThumbs->maximumViewportSize());
+    // Applied again with another sender (as after restoring the settings): no toggle.
+    w.taTWViewFullSizeExecute(&w);
+    EXPECT_FALSE(Action("taTWViewFullSize")->isChecked());
+}
