@@ -36,7 +36,7 @@ QString LongTimeFormat(const QLocale& locale)
 
 std::string FormatDateTimeC(TDateTime value)
 {
-    const QLocale locale = QLocale::system();
+    const QLocale locale; // the user's locale unless a test has set another
     const QDateTime dt = ToQDateTime(value);
     QString text = locale.toString(dt.date(), QLocale::ShortFormat);
     if (dt.time() != QTime(0, 0))

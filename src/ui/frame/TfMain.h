@@ -210,8 +210,10 @@ class TfMain : public QMainWindow
     void taShowHintsExecute(QObject* Sender);
     void taSaveLogExecute(QObject* Sender);
 
+    // The first showing restores the settings and runs FormShow before the window appears.
+    void setVisible(bool visible) override;
+
   protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

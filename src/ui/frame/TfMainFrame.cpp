@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
@@ -48,8 +49,8 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent)
         TWCatalogManager1 = std::make_unique<TTWCatalogManager>();
         TWCatalogManager1->Name = "TWCatalogManager1";
         BindManagerEvents();
-        FormStorage1 = std::make_unique<TFormStorage>(*this);
         BuildFrame();
+        FormStorage1 = std::make_unique<TFormStorage>(*this);
         BuildDatabasesPage();
         BuildTwinsiftPage();
         BuildConfigurePage();
@@ -80,6 +81,9 @@ void TfMain::BuildFrame()
     setFont(font);
     resize(kDesignClientWidth, kDesignClientHeight);
     setMinimumSize(kMinClientWidth, kMinClientHeight);
+    // First position: centred on the screen, until the settings file places the window.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 
     CreateActions();
     CreateMenus();

@@ -8,7 +8,7 @@
 #include "ui/settings/TFormStorage.h"
 
 #include <QCloseEvent>
-#include <QShowEvent>
+#include <QTimer>
 
 namespace {
 
@@ -75,14 +75,21 @@ void TfMain::taAboutExecute(QObject* /*Sender*/)
     ShowAboutBox(this);
 }
 
-void TfMain::showEvent(QShowEvent* event)
+void TfMain::setVisible(bool visible)
 {
-    QMainWindow::showEvent(event);
-    if (m_shownOnce || event->spontaneous())
-        return;
-    m_shownOnce = true;
-    qv::SlotGuard([this] { FormStorage1->Restore(); });
-    qv::SlotGuard([this] { FormShow(this); });
+    const bool first = visible && !m_shownOnce;
+    if (first) {
+        m_shownOnce = true;
+        // A failing read of the placement is shown; the window's own show handler still runs.
+        qv::SlotGuard([this] { FormStorage1->Restore(); });
+        qv::SlotGuard([this] { FormShow(this); });
+    }
+    QMainWindow::setVisible(visible);
+    if (first) {
+        // The frame's size is known only once the window is up, on some desktops a moment later.
+        qv::SlotGuard([this] { FormStorage1->SettleFrame(); });
+        QTimer::singleShot(0, this, [this] { qv::SlotGuard([this] { FormStorage1->SettleFrame(); }); });
+    }
 }
 
 void TfMain::closeEvent(QCloseEvent* event)

@@ -49,6 +49,24 @@ std::unique_ptr<TfMain> CreateMainWindow()
     return std::make_unique<TfMain>();
 }
 
+int RunProgram()
+{
+    if (!ShowStartupNotice())
+        return 0;
+    std::unique_ptr<TfMain> window;
+    try {
+        window = CreateMainWindow();
+    } catch (...) {
+        // The catalog manager could not be made (its ignore list is unreadable): no window.
+        ShowCurrentException();
+        return 1;
+    }
+    window->show();
+    const int code = QApplication::exec();
+    window.reset();
+    return code;
+}
+
 } // namespace qv
 
 int QuorvaneMain(int argc, char** argv)
@@ -56,18 +74,5 @@ int QuorvaneMain(int argc, char** argv)
     qv::StartUnits();
     QApplication app(argc, argv);
     qv::PrepareApplication();
-    if (!qv::ShowStartupNotice())
-        return 0;
-    std::unique_ptr<TfMain> window;
-    try {
-        window = qv::CreateMainWindow();
-    } catch (...) {
-        // The catalog manager could not be made (its ignore list is unreadable): no window.
-        qv::ShowCurrentException();
-        return 1;
-    }
-    window->show();
-    const int code = QApplication::exec();
-    window.reset();
-    return code;
+    return qv::RunProgram();
 }

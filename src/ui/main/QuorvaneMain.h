@@ -24,6 +24,10 @@ bool ShowStartupNotice();
 // Creates the main window (running its creation steps).
 std::unique_ptr<TfMain> CreateMainWindow();
 
+// Shows the notice, then (unless it is cancelled) the main window until it closes; returns the
+// program's exit code. The application object must exist.
+int RunProgram();
+
 } // namespace qv
 
 // Notice, window, message loop; returns the program's exit code.

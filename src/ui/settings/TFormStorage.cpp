@@ -1,16 +1,217 @@
 #include "ui/settings/TFormStorage.h"
 
+#include "platform/IniFile.h"
 #include "ui/frame/TfMain.h"
+#include "ui/settings/SettingsValues.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+constexpr char kSection[] = "TfMain";
+
+TFormStorage::ScreenMetrics PrimaryScreen()
+{
+    TFormStorage::ScreenMetrics m;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        m.width = screen->geometry().width();
+        m.height = screen->geometry().height();
+        m.pixelsPerInch = static_cast<int>(std::lround(screen->logicalDotsPerInch()));
+    }
+    return m;
+}
+
+std::string SizeSuffix(const TFormStorage::ScreenMetrics& m)
+{
+    return "(" + std::to_string(m.width) + "x" + std::to_string(m.height) + ")";
+}
+
+// The value under the key with the screen size, else under the plain key.
+std::string ReadPerScreen(const qv::IniFile& ini, const std::string& key, const std::string& suffix)
+{
+    std::string value = ini.ReadString(kSection, key + suffix, "");
+    if (value.empty())
+        value = ini.ReadString(kSection, key, "");
+    return value;
+}
+
+} // namespace
+
+TFormStorage::TFormStorage(TfMain& form) : Screen(PrimaryScreen), m_form(form)
+{
+    // The options in their order in the file, each with its design value.
+    using K = qv::StoredKind;
+    m_options = {
+        {"rgListCreationOptions_ItemIndex", K::Integer, "0", {}, {}},
+        {"rgScanFor_ItemIndex", K::Integer, "0", {}, {}},
+        {"cbBaseIsParent_Checked", K::Boolean, "True", {}, {}},
+        {"seFuzzFactor_Value", K::Float, "20", {}, {}},
+        {"cbCheckRatio_Checked", K::Boolean, "True", {}, {}},
+        {"seImageRatio_Value", K::Float, "0.05", {}, {}},
+        {"cbCheckSet_Checked", K::Boolean, "True", {}, {}},
+        {"cbMarkIfCRC_Checked", K::Boolean, "True", {}, {}},
+        {"cbDeleteToRecycle_Checked", K::Boolean, "False", {}, {}},
+        {"pDupeList_Height", K::Integer, "200", {}, {}},
+        {"pDatabases_Width", K::Integer, "221", {}, {}},
+        {"taTWViewFullSize_Checked", K::Boolean, "True", {}, {}},
+        {"taTWViewSideBySide_Checked", K::Boolean, "True", {}, {}},
+        {"taAssistant_Checked", K::Boolean, "True", {}, {}},
+        {"taShowHints_Checked", K::Boolean, "True", {}, {}},
+    };
+    for (QAction* action : {form.taTWViewFullSize, form.taTWViewSideBySide, form.taAssistant, form.taShowHints}) {
+        if (!action)
+            continue;
+        BindBoolean(
+            action->objectName().toStdString() + "_Checked", [action] { return action->isChecked(); },
+            [action](bool checked) { action->setChecked(checked); });
+    }
+}
+
+TFormStorage::Option& TFormStorage::Find(const std::string& key)
+{
+    for (Option& option : m_options)
+        if (option.key == key)
+            return option;
+    throw std::logic_error("no stored option " + key);
+}
+
+std::vector<std::string> TFormStorage::OptionKeys() const
+{
+    std::vector<std::string> keys;
+    for (const Option& option : m_options)
+        keys.push_back(option.key);
+    return keys;
+}
+
+void TFormStorage::BindInteger(const std::string& key, std::function<int()> get, std::function<void(int)> set)
+{
+    Option& option = Find(key);
+    option.get = [get] { return std::to_string(get()); };
+    option.set = [set](const std::string& text) {
+        // A value that is not an integer gives 0.
+        int value = 0;
+        qv::IniFile::ParseInteger(text, value);
+        set(value);
+    };
+}
+
+void TFormStorage::BindBoolean(const std::string& key, std::function<bool()> get, std::function<void(bool)> set)
+{
+    Option& option = Find(key);
+    option.get = [get] { return std::string(get() ? "True" : "False"); };
+    option.set = [set](const std::string& text) {
+        if (const std::optional<bool> value = qv::ParseStoredBoolean(text))
+            set(*value);
+    };
+}
+
+void TFormStorage::BindFloat(const std::string& key, std::function<double()> get, std::function<void(double)> set)
+{
+    Option& option = Find(key);
+    option.get = [get] { return qv::FormatStoredFloat(get()); };
+    option.set = [set](const std::string& text) {
+        if (const std::optional<double> value = qv::ParseStoredFloat(text))
+            set(*value);
+    };
+}
 
 void TFormStorage::Restore()
 {
     m_saved = false;
     m_restored = true;
+    const qv::IniFile ini(IniFileName);
+    if (ini.ReadInteger(kSection, "FormVersion", 0) < 0)
+        return;
+    RestorePlacement(ini);
+    RestoreOptions(ini);
 }
 
-void TFormStorage::Save(bool /*destroying*/)
+void TFormStorage::RestorePlacement(const qv::IniFile& ini)
+{
+    const ScreenMetrics screen = Screen();
+    const std::string suffix = SizeSuffix(screen);
+    // The minimised and maximised positions have no meaning here: read past, never applied.
+    const QRect current = m_form.frameGeometry();
+    const std::string normText = ReadPerScreen(ini, "NormPos", suffix);
+    const int defaults[4] = {current.left(), current.top(), current.left() + current.width(),
+                             current.top() + current.height()};
+    const std::array<int, 4> rect = qv::ParseFourIntegers(normText, defaults);
+    const int ppi = ini.ReadInteger(kSection, "PixelsPerInch", screen.pixelsPerInch);
+    m_placed.reset();
+    if (!normText.empty() && ppi == screen.pixelsPerInch && rect[0] < rect[2] &&
+        qv::ApplyNormalRect(m_form, rect[0], rect[1], rect[2], rect[3]))
+        m_placed = rect;
+
+    switch (qv::ShowStateOf(ini.ReadInteger(kSection, "ShowCmd", 0))) {
+    case qv::ShowState::Normal:
+        m_form.setWindowState(m_form.windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+        break;
+    case qv::ShowState::Maximized:
+        m_form.setWindowState((m_form.windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+        break;
+    case qv::ShowState::Minimized: {
+        // The window opens normal; the program minimises itself once its message loop runs.
+        m_form.setWindowState(m_form.windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+        TfMain* form = &m_form;
+        QTimer::singleShot(0, form, [form] { form->showMinimized(); });
+        break;
+    }
+    }
+}
+
+void TFormStorage::SettleFrame()
+{
+    if (!m_placed || m_form.windowState() != Qt::WindowNoState)
+        return;
+    const std::array<int, 4>& r = *m_placed;
+    if (m_form.frameGeometry() != QRect(QPoint(r[0], r[1]), QSize(r[2] - r[0], r[3] - r[1])))
+        qv::ApplyNormalRect(m_form, r[0], r[1], r[2], r[3]);
+}
+
+void TFormStorage::RestoreOptions(const qv::IniFile& ini)
+{
+    for (Option& option : m_options) {
+        if (!ini.ValueExists(kSection, option.key))
+            continue;
+        const std::string text = ini.ReadString(kSection, option.key, "");
+        try {
+            if (option.set)
+                option.set(text);
+            else
+                option.held = qv::HeldValue(option.kind, text, option.held);
+        } catch (...) {
+            // An option that cannot be set keeps its value; the next one is read.
+        }
+    }
+}
+
+void TFormStorage::Save(bool destroying)
 {
     if (!m_restored)
         return;
+    qv::IniFile ini(IniFileName);
+    const ScreenMetrics screen = Screen();
+    const std::string suffix = SizeSuffix(screen);
+    const qv::NormalPlacement placement = qv::PlacementOf(m_form);
+    ini.WriteInteger(kSection, "FormVersion", 0);
+    ini.WriteInteger(kSection, "Flags", 0);
+    ini.WriteInteger(kSection, "ShowCmd", placement.showCmd);
+    ini.WriteInteger(kSection, "PixelsPerInch", screen.pixelsPerInch);
+    ini.WriteString(kSection, "MinMaxPos" + suffix, "-1,-1,-1,-1");
+    ini.WriteString(kSection, "MinMaxPos", "-1,-1,-1,-1");
+    const std::string norm = qv::FormatFourIntegers(placement.left, placement.top, placement.right, placement.bottom);
+    ini.WriteString(kSection, "NormPos" + suffix, norm);
+    ini.WriteString(kSection, "NormPos", norm);
+    ini.WriteString(kSection, "Visible", destroying ? "1" : "0");
+    for (const Option& option : m_options)
+        ini.WriteString(kSection, option.key, qv::Trimmed(option.get ? option.get() : option.held));
+    ini.UpdateFile();
     m_saved = true;
 }

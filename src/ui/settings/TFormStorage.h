@@ -1,27 +1,76 @@
 #pragma once
 
+#include "ui/settings/SettingsValues.h"
+
+#include <array>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 class TfMain;
+namespace qv {
+class IniFile;
+}
 
 // Keeps the main window's placement and options in the settings file, section "TfMain".
+//
+// Each option has a fixed key and place in the file; the concern that owns the control binds
+// its getter and setter with Bind*. Setters apply the control's own bounds. An option nobody has
+// bound keeps the value read from the file (or its design value) and writes it back.
 class TFormStorage
 {
   public:
-    explicit TFormStorage(TfMain& form) : m_form(form) {}
+    explicit TFormStorage(TfMain& form);
+
+    // The screen as the placement keys see it; tests put another screen here.
+    struct ScreenMetrics
+    {
+        int width = 0; // primary screen, device-independent pixels
+        int height = 0;
+        int pixelsPerInch = 96;
+    };
+    std::function<ScreenMetrics()> Screen;
 
     std::string IniFileName; // drive path of the settings file
 
-    // When the window is first shown: reads the file, if there is one.
+    void BindInteger(const std::string& key, std::function<int()> get, std::function<void(int)> set);
+    void BindBoolean(const std::string& key, std::function<bool()> get, std::function<void(bool)> set);
+    void BindFloat(const std::string& key, std::function<double()> get, std::function<void(double)> set);
+
+    // When the window is first shown: reads the placement, the window state and the options.
     void Restore();
-    // At an allowed close, and at destruction when not saved since the last restore.
+    // At an allowed close, and at destruction when not saved since the last restore. Writes only
+    // after a restore; raises the settings file's write error.
     void Save(bool destroying);
+
+    // Once the window is shown and its frame known: the restored rectangle again, so that the
+    // frame, not the client area, has the stored size.
+    void SettleFrame();
 
     bool Restored() const noexcept { return m_restored; }
     bool Saved() const noexcept { return m_saved; }
 
+    // The option keys in their order in the file.
+    std::vector<std::string> OptionKeys() const;
+
   private:
+    struct Option
+    {
+        std::string key;
+        qv::StoredKind kind;
+        std::string held; // the value in its file form while nobody has bound the option
+        std::function<std::string()> get;
+        std::function<void(const std::string&)> set; // the file's text; ignores what it cannot read
+    };
+
+    Option& Find(const std::string& key);
+    void RestorePlacement(const qv::IniFile& ini);
+    void RestoreOptions(const qv::IniFile& ini);
+
     TfMain& m_form;
+    std::vector<Option> m_options;
+    std::optional<std::array<int, 4>> m_placed; // the rectangle applied at the last restore
     bool m_restored = false;
     bool m_saved = false;
 };

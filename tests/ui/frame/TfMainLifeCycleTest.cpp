@@ -1,0 +1,219 @@
+#include "engine/tree/TTWCatalog.h"
+#include "engine/tree/TTWFolderType.h"
+#include "engine/tree/TTWRootNode.h"
+#include "platform/IniFile.h"
+#include "ui/main/QuorvaneMain.h"
+#include "ui/settings/TFormStorage.h"
+#include "ui/util/WindowFixture.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QStackedWidget>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+using qvtest::WindowFixture;
+namespace fs = std::filesystem;
+
+const char kCloseRefusal[] = "在关闭之前，请等待，完成这个操作。                         ";
+
+// Called at each analysed file, through the window's tick counter.
+std::function<void()> g_atFile;
+std::uint32_t g_tick = 0;
+std::uint32_t TickAtFile() noexcept
+{
+    if (g_atFile)
+        g_atFile();
+    return g_tick += 1000;
+}
+
+class LifeCycleTest : public WindowFixture
+{
+  protected:
+    ~LifeCycleTest() override { g_atFile = nullptr; }
+
+    // Lists databases in the catalog list as the program would have left it: each database
+    // catalogs C:\<name> with its subfolders; `broken` also lists a database file that cannot load.
+    void ListDatabases(const std::vector<std::string>& names, bool broken = false)
+    {
+        TTWCatalogManager m;
+        for (const std::string& name : names) {
+            drive.mkdir(name);
+            TTWCatalog* db = m.AddCatalog();
+            db->Name = name;
+            db->FileName = ProgramFolder() + name + ".qdb";
+            TTWRootNode* root = db->AddRoot();
+            root->FolderType = ftCollection;
+            root->IncludeSubfolders = true;
+            root->SetPath("C:\\" + name);
+        }
+        if (broken) {
+            WriteProgramFile("broken.qdb", "not a database");
+            TTWCatalog* db = m.AddCatalog();
+            db->Name = "broken";
+            db->FileName = ProgramFolder() + "broken.qdb";
+        }
+        m.SaveToFile(ProgramFolder() + "default.twc");
+        if (broken)
+            WriteProgramFile("broken.qdb", "not a database");
+        fs::remove(ProgramFile("quorvane.qvs"));
+    }
+
+    std::vector<std::string> Keys(const std::string& file, const std::string& section) const
+    {
+        return qv::IniFile(ProgramFolder() + file).ReadSection(section);
+    }
+};
+
+TEST_F(LifeCycleTest, CancelOnTheStartupNoticeMakesNoWindowAndWritesNothing)
+{
+    ui.messageAnswers = {qv::mrCancel};
+    EXPECT_EQ(qv::RunProgram(), 0);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, qv::StartupNoticeText());
+    EXPECT_EQ(ui.messages[0].type, qv::MsgDlgType::Confirmation);
+    EXPECT_EQ(ui.messages[0].buttons, unsigned(qv::mbOK | qv::mbCancel));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<TfMain*>(w), nullptr);
+    EXPECT_TRUE(fs::is_empty(programDir));
+}
+
+TEST_F(LifeCycleTest, StartupNoticeNamesTheSupportAddress)
+{
+    const std::string text = qv::StartupNoticeText();
+    EXPECT_EQ(text.rfind("这是一个贝它版本!\r\n请用户提出任何问题或建议到 ", 0), 0u);
+    EXPECT_NE(text.find("@"), std::string::npos);
+    const std::string end = "\r\n因这是一个贝它版本,万一出现有什么问题或损失,作者不负任何责任。" + std::string(81, ' ');
+    ASSERT_GT(text.size(), end.size());
+    EXPECT_EQ(text.substr(text.size() - end.size()), end);
+}
+
+TEST_F(LifeCycleTest, FirstStartWritesAnEmptyCatalogListTheIgnoreListAndAllSettings)
+{
+    TfMain& w = Open();
+    const TFormStorage::ScreenMetrics screen = w.FormStorage1->Screen();
+    const std::string size = "(" + std::to_string(screen.width) + "x" + std::to_string(screen.height) + ")";
+    EXPECT_TRUE(Close());
+    Destroy();
+    EXPECT_EQ(qv::IniFile(ProgramFolder() + "default.twc").ReadString("CurrentDatabases", "dbcount", ""), "0");
+    EXPECT_TRUE(fs::exists(ProgramFile("quorvane.qvs")));
+    const std::vector<std::string> expected = {"FormVersion",
+                                               "Flags",
+                                               "ShowCmd",
+                                               "PixelsPerInch",
+                                               "MinMaxPos" + size,
+                                               "MinMaxPos",
+                                               "NormPos" + size,
+                                               "NormPos",
+                                               "Visible",
+                                               "rgListCreationOptions_ItemIndex",
+                                               "rgScanFor_ItemIndex",
+                                               "cbBaseIsParent_Checked",
+                                               "seFuzzFactor_Value",
+                                               "cbCheckRatio_Checked",
+                                               "seImageRatio_Value",
+                                               "cbCheckSet_Checked",
+                                               "cbMarkIfCRC_Checked",
+                                               "cbDeleteToRecycle_Checked",
+                                               "pDupeList_Height",
+                                               "pDatabases_Width",
+                                               "taTWViewFullSize_Checked",
+                                               "taTWViewSideBySide_Checked",
+                                               "taAssistant_Checked",
+                                               "taShowHints_Checked"};
+    EXPECT_EQ(Keys("quorvane.ini", "TfMain"), expected);
+    const qv::IniFile ini(ProgramFolder() + "quorvane.ini");
+    EXPECT_EQ(ini.ReadString("TfMain", "Visible", ""), "0");
+    EXPECT_EQ(ini.ReadString("TfMain", "MinMaxPos", ""), "-1,-1,-1,-1");
+    EXPECT_EQ(ini.ReadString("TfMain", "seFuzzFactor_Value", ""), "20");
+    EXPECT_EQ(ini.ReadString("TfMain", "seImageRatio_Value", ""), "0.05");
+}
+
+TEST_F(LifeCycleTest, WithADatabaseItOpensOnTheDuplicatePage)
+{
+    ListDatabases({"pics"});
+    TfMain& w = Open();
+    EXPECT_EQ(w.NotebookMain->currentWidget()->objectName(), "Twinsift");
+    EXPECT_TRUE(w.taCompare->isChecked());
+    EXPECT_TRUE(w.Twinsift1->menuAction()->isVisible());
+    EXPECT_FALSE(w.Databases1->menuAction()->isVisible());
+    EXPECT_TRUE(ui.errors.empty());
+    Close();
+    Destroy();
+    // The catalog list and every database file are written at the end.
+    EXPECT_TRUE(fs::exists(ProgramFile("pics.qdb")));
+}
+
+TEST_F(LifeCycleTest, ADatabaseThatFailsToLoadIsReportedAndStartUpGoesOn)
+{
+    ListDatabases({"pics"}, true);
+    TfMain& w = Open();
+    ASSERT_EQ(ui.errors.size(), 1u);
+    EXPECT_EQ(w.TWCatalogManager1->Catalogs.Count(), 1);
+    EXPECT_EQ(w.NotebookMain->currentWidget()->objectName(), "Twinsift");
+    EXPECT_TRUE(Close());
+}
+
+TEST_F(LifeCycleTest, ExitClosesThroughTheSameCheckAsTheCloseBox)
+{
+    TfMain& w = Open();
+    w.TWCatalogManager1->State = stSearching; // as during a search
+    Trigger("taExit");
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(ui.MessageTexts(), std::vector<std::string>{kCloseRefusal});
+    EXPECT_EQ(ui.messages[0].type, qv::MsgDlgType::Information);
+    EXPECT_TRUE(w.TWCatalogManager1->Cancelled);
+    w.TWCatalogManager1->State = stIdle;
+    Trigger("taExit");
+    EXPECT_FALSE(w.isVisible());
+}
+
+// A close during an analysis (of all databases, or a forced one of one database) is refused,
+// cancels the analysis and a later close succeeds.
+TEST_F(LifeCycleTest, ClosingDuringAnyAnalysisIsRefusedAndCancelsIt)
+{
+    for (const bool oneDatabase : {false, true}) {
+        SCOPED_TRACE(oneDatabase ? "forced analysis of one database" : "analysis of all databases");
+        ListDatabases({"pics"});
+        for (int i = 0; i < 20; ++i)
+            drive.write("pics/f" + std::to_string(i) + ".txt", "file " + std::to_string(i));
+        TfMain& w = Open();
+        w.TickCount = TickAtFile;
+        TTWCatalogManager& m = *w.TWCatalogManager1;
+        m.RefreshAll();
+        int files = 0;
+        bool closedDuringRun = true;
+        g_atFile = [&] {
+            if (++files == 2)
+                closedDuringRun = Close();
+        };
+        if (oneDatabase)
+            m.Catalogs.Get(0)->Analyze(true, true, true);
+        else
+            m.AnalyzeAll(true, true);
+        g_atFile = nullptr;
+        EXPECT_FALSE(closedDuringRun);
+        EXPECT_EQ(ui.MessageTexts(), std::vector<std::string>{kCloseRefusal});
+        EXPECT_LT(files, 20);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(Close());
+        Destroy();
+        ui.messages.clear();
+    }
+}
+
+TEST_F(LifeCycleTest, EngineNoticesShowAsTheWindowsMessageBoxes)
+{
+    Open();
+    qv::ShowMessage("plain notice");
+    EXPECT_EQ(qv::MessageDlg("no files", qv::MsgDlgType::Error, qv::mbOK), qv::mrOk);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].type, qv::MsgDlgType::Custom);
+    EXPECT_EQ(ui.messages[1].text, "no files");
+    EXPECT_EQ(ui.messages[1].type, qv::MsgDlgType::Error);
+}
+
+} // namespace

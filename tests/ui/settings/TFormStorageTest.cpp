@@ -1,0 +1,177 @@
+#include "ui/settings/TFormStorage.h"
+#include "platform/IniFile.h"
+#include "ui/settings/SettingsValues.h"
+#include "ui/util/WindowFixture.h"
+#include "util/FileBytes.h"
+#include "util/FileSizeLimit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QLocale>
+#include <QSpinBox>
+
+#include <algorithm>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const TFormStorage::ScreenMetrics kScreen{1024, 768, 96};
+
+// A window restored from a settings file, on a screen of 1024 x 768 at 96 pixels per inch.
+// Probe controls stand in for the configuration page's radio group and spin edits, with their
+// bounds (a radio group of three items; fuzz 0 to 100; ratio 0 to 5000 with 2 decimals).
+class SettingsTest : public qvtest::WindowFixture
+{
+  protected:
+    // The window saves through the probes as it goes: it must go before them.
+    ~SettingsTest() override { Destroy(); }
+
+    TfMain& OpenWith(const std::string& settings)
+    {
+        WriteProgramFile("quorvane.ini", "[TfMain]\r\n" + settings);
+        TfMain& w = Create();
+        w.FormStorage1->Screen = [] { return kScreen; };
+        fuzz.setRange(0, 100);
+        fuzz.setValue(20);
+        ratio.setRange(0, 5000);
+        ratio.setDecimals(2);
+        ratio.setValue(0.05);
+        w.FormStorage1->BindInteger(
+            "rgScanFor_ItemIndex", [this] { return scanFor; }, [this](int i) { scanFor = std::clamp(i, -1, 2); });
+        w.FormStorage1->BindFloat(
+            "seFuzzFactor_Value", [this] { return fuzz.value(); }, [this](double v) { fuzz.setValue(v); });
+        w.FormStorage1->BindFloat(
+            "seImageRatio_Value", [this] { return ratio.value(); }, [this](double v) { ratio.setValue(v); });
+        w.show();
+        QApplication::processEvents();
+        return w;
+    }
+
+  public:
+    int scanFor = 0;
+    QDoubleSpinBox fuzz;
+    QDoubleSpinBox ratio;
+};
+
+struct RestoreCase
+{
+    const char* name;
+    std::string file;
+    bool placed; // the stored rectangle applied
+    bool maximized;
+    bool hintsRestored; // taShowHints_Checked=False applied
+};
+
+TEST_F(SettingsTest, RestoreAppliesPlacementOnlyWhenScreenAndRectangleFit)
+{
+    const std::string hintsOff = "taShowHints_Checked=False\r\n";
+    const RestoreCase cases[] = {
+        {"this screen's key", "NormPos(1024x768)=30,40,730,560\r\nNormPos=1,1,601,501\r\n" + hintsOff, true, false,
+         true},
+        {"other screen size: plain key", "NormPos(1280x1024)=1,1,601,501\r\nNormPos=30,40,730,560\r\n" + hintsOff, true,
+         false, true},
+        {"other pixels per inch", "PixelsPerInch=120\r\nNormPos=30,40,730,560\r\n" + hintsOff, false, false, true},
+        {"left edge not left of right", "NormPos=730,40,730,560\r\n" + hintsOff, false, false, true},
+        {"wholly off every screen", "NormPos=30000,40,30700,560\r\n" + hintsOff, false, false, true},
+        {"maximised", "ShowCmd=3\r\nNormPos=30,40,730,560\r\n" + hintsOff, true, true, true},
+        {"layout version below 0", "FormVersion=-1\r\nShowCmd=3\r\nNormPos=30,40,730,560\r\n" + hintsOff, false, false,
+         false},
+    };
+    for (const RestoreCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfMain& w = OpenWith(c.file);
+        if (c.placed && !c.maximized) {
+            EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(30, 40));
+            EXPECT_EQ(w.frameGeometry().size(), QSize(700, 520));
+        } else if (!c.placed) {
+            EXPECT_NE(w.frameGeometry().topLeft(), QPoint(30, 40));
+            EXPECT_NE(w.frameGeometry().topLeft(), QPoint(730, 40));
+        }
+        EXPECT_EQ(w.isMaximized(), c.maximized);
+        EXPECT_EQ(w.taShowHints->isChecked(), !c.hintsRestored);
+        Destroy();
+    }
+}
+
+TEST_F(SettingsTest, OptionValuesAreReadWithTheControlsBounds)
+{
+    struct OptionCase
+    {
+        std::string line;
+        std::function<void(TfMain&, SettingsTest&)> check;
+    };
+    const OptionCase cases[] = {
+        {"taTWViewFullSize_Checked=false",
+         [](TfMain& w, SettingsTest&) { EXPECT_FALSE(w.taTWViewFullSize->isChecked()); }},
+        {"taTWViewFullSize_Checked=yes",
+         [](TfMain& w, SettingsTest&) { EXPECT_TRUE(w.taTWViewFullSize->isChecked()); }},
+        {"rgScanFor_ItemIndex=x", [](TfMain&, SettingsTest& t) { EXPECT_EQ(t.scanFor, 0); }},
+        {"rgScanFor_ItemIndex=9", [](TfMain&, SettingsTest& t) { EXPECT_EQ(t.scanFor, 2); }},
+        {"rgScanFor_ItemIndex=-1", [](TfMain&, SettingsTest& t) { EXPECT_EQ(t.scanFor, -1); }},
+        {"seFuzzFactor_Value=150", [](TfMain&, SettingsTest& t) { EXPECT_EQ(t.fuzz.value(), 100); }},
+        {"seFuzzFactor_Value=abc", [](TfMain&, SettingsTest& t) { EXPECT_EQ(t.fuzz.value(), 20); }},
+        {"seImageRatio_Value=0.25", [](TfMain&, SettingsTest& t) { EXPECT_EQ(t.ratio.value(), 0.25); }},
+    };
+    for (const OptionCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        scanFor = 1;
+        TfMain& w = OpenWith(c.line + "\r\n");
+        c.check(w, *this);
+        Destroy();
+    }
+}
+
+TEST_F(SettingsTest, FloatsKeepAFullStopInACommaLocale)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    OpenWith("seImageRatio_Value=0.07\r\n");
+    EXPECT_EQ(ratio.value(), 0.07);
+    ratio.setValue(0.05);
+    EXPECT_TRUE(Close());
+    QLocale::setDefault(previous);
+    EXPECT_EQ(qv::IniFile(ProgramFolder() + "quorvane.ini").ReadString("TfMain", "seImageRatio_Value", ""), "0.05");
+    EXPECT_EQ(qv::FormatStoredFloat(20), "20");
+}
+
+TEST_F(SettingsTest, SavedOnceAtAnAllowedCloseElseAtDestruction)
+{
+    OpenWith("");
+    Window().TWCatalogManager1->State = stAnalyzing;
+    EXPECT_FALSE(Close()); // refused: nothing written
+    EXPECT_EQ(qvtest::ReadFileBytes(ProgramFile("quorvane.ini")), "[TfMain]\r\n");
+    Window().TWCatalogManager1->State = stIdle;
+    Destroy(); // no allowed close: written at destruction
+    EXPECT_EQ(qv::IniFile(ProgramFolder() + "quorvane.ini").ReadString("TfMain", "Visible", ""), "1");
+}
+
+TEST_F(SettingsTest, AFailedWriteIsShownAndTheCloseStillHappens)
+{
+    const std::string old = "[TfMain]\r\ntaShowHints_Checked=False\r\n";
+    OpenWith("taShowHints_Checked=False\r\n");
+    {
+        qvtest::FileSizeLimit limit(16);
+        EXPECT_TRUE(Close());
+    }
+    ASSERT_EQ(ui.errors.size(), 1u);
+    EXPECT_EQ(ui.errors[0], "无法写入到 " + ProgramFolder() + "quorvane.ini.");
+    EXPECT_EQ(qvtest::ReadFileBytes(ProgramFile("quorvane.ini")), old);
+    EXPECT_FALSE(Window().isVisible());
+}
+
+TEST(SettingsValuesTest, FourIntegersTakeTheFirstFourWordsWithDefaultsInPlace)
+{
+    const int defaults[4] = {-1, -2, -3, -4};
+    EXPECT_EQ(qv::ParseFourIntegers("1,2,3,4", defaults), (std::array<int, 4>{1, 2, 3, 4}));
+    EXPECT_EQ(qv::ParseFourIntegers(" 1 , 2,,3 4 5", defaults), (std::array<int, 4>{1, 2, 3, 4}));
+    EXPECT_EQ(qv::ParseFourIntegers("1,x,3", defaults), (std::array<int, 4>{1, -2, 3, -4}));
+    EXPECT_EQ(qv::ParseFourIntegers("", defaults), (std::array<int, 4>{-1, -2, -3, -4}));
+    EXPECT_EQ(qv::ShowStateOf(5), qv::ShowState::Normal);
+    EXPECT_EQ(qv::ShowStateOf(7), qv::ShowState::Minimized);
+    EXPECT_EQ(qv::ShowStateOf(3), qv::ShowState::Maximized);
+    EXPECT_EQ(qv::ShowStateOf(0), qv::ShowState::Normal);
+}
+
+} // namespace
