@@ -8,7 +8,9 @@
 // File utilities of the engine and the window: CRC-32 of a file, drive and volume information,
 // path helpers and deletion of files, to the trash or for good. Stateless.
 
-// The CRC-32 of zlib and PNG (polynomial 0xEDB88320, bit-reflected), one byte at a time.
+// The CRC-32 of zlib and PNG (polynomial 0xEDB88320, bit-reflected), computed by zlib. The running
+// value starts at StartCRC32(), goes through UpdateCRC32 for each piece in order and is complemented
+// by FinishCRC32 at the end.
 std::uint32_t StartCRC32();
 std::uint32_t UpdateCRC32(const void* buffer, std::uint32_t crc, std::size_t count);
 std::uint32_t FinishCRC32(std::uint32_t crc);

@@ -148,7 +148,7 @@ std::vector<std::string> Dump(TTWCatalogManager& m)
 std::vector<std::string> Groups(const TTWCatalogManager& m)
 {
     std::vector<std::string> out;
-    for (const TTWDupeParent* g : m.DupeGroups) {
+    for (const auto& g : m.DupeGroups) {
         if (g == nullptr)
             continue;
         std::string line = Rel(g->FileNode->GetFullPath()) + ":";
@@ -457,10 +457,13 @@ class EndToEnd : public ::testing::Test
         EXPECT_EQ(manager->State, stIdle);
         EXPECT_TRUE(manager->CompareListA.empty() && manager->CompareListB.empty());
 
-        EXPECT_EQ(found, manager->DupeGroups);
+        std::vector<TTWDupeParent*> kept;
+        for (const auto& g : manager->DupeGroups)
+            kept.push_back(g.get());
+        EXPECT_EQ(found, kept);
         EXPECT_EQ(s.groups, static_cast<std::int32_t>(manager->DupeGroups.size()));
         std::int32_t members = 0;
-        for (const TTWDupeParent* g : manager->DupeGroups)
+        for (const auto& g : manager->DupeGroups)
             members += static_cast<std::int32_t>(g->Children.size());
         EXPECT_EQ(s.dupes, members);
         for (std::size_t i = 0; i < progress.size(); ++i) {
@@ -640,7 +643,7 @@ TEST_F(EndToEnd, SearchesFindThePlantedDuplicatesAndNothingElse)
     EXPECT_EQ(s.marked, 3);
     EXPECT_EQ(s.markedFiles, checkedCopies);
     EXPECT_EQ(progress.size(), 7u); // the seven files of the collection head a group or not
-    for (const TTWDupeParent* g : manager->DupeGroups)
+    for (const auto& g : manager->DupeGroups)
         for (const TTWDupeChild* m : g->Children)
             EXPECT_EQ(m->ExactMatch, m->Errors == 0 && m->FileNode->CRC == g->FileNode->CRC);
     EXPECT_EQ(recorder.Texts(), std::vector<std::string>{});
@@ -862,7 +865,7 @@ TEST_F(EndToEnd, MarkedFilesGoToTheTrash)
     // The duplicate list is rebuilt from the groups: files flagged missing drop out, and so does
     // a group left without members.
     std::vector<std::string> shown;
-    for (const TTWDupeParent* g : manager->DupeGroups) {
+    for (const auto& g : manager->DupeGroups) {
         std::string line = Rel(g->FileNode->GetFullPath()) + ":";
         bool any = false;
         for (const TTWDupeChild* m : g->Children)

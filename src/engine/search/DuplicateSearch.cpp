@@ -124,9 +124,8 @@ void TTWCatalogManager::SearchCompareLists(bool sameLists, std::int32_t& GroupCo
         TTWDupeParent* group = nullptr;
         auto record = [&](TTWFileNode* p, std::int32_t errors, bool exact) {
             if (!group) {
-                auto made = std::make_unique<TTWDupeParent>(s);
-                DupeGroups.push_back(made.get());
-                group = made.release();
+                DupeGroups.push_back(std::make_unique<TTWDupeParent>(s));
+                group = DupeGroups.back().get();
                 ++GroupCount;
             }
             TTWDupeChild* member = group->AddChild(p);

@@ -49,3 +49,8 @@ qv::RunCounter& TTWCatalog::Runs() noexcept
 {
     return Manager ? Manager->Runs() : m_runs;
 }
+
+const qv::RunCounter& TTWCatalog::Runs() const noexcept
+{
+    return Manager ? Manager->Runs() : m_runs;
+}

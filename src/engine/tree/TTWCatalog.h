@@ -40,6 +40,7 @@ class TTWCatalog : public TPersistent, public qv::StateHandlerHolder
 
     // The manager's run counter, or this database's own when it has no manager.
     qv::RunCounter& Runs() noexcept;
+    const qv::RunCounter& Runs() const noexcept;
 
     // Operations of other concerns are declared here and implemented in their own files.
     // -- refresh (Refresh.cpp) --

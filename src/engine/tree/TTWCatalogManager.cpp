@@ -39,8 +39,6 @@ TTWCatalogManager::TTWCatalogManager(TComponent* owner) : TComponent(owner)
 TTWCatalogManager::~TTWCatalogManager()
 {
     ClearCompareLists();
-    for (TTWDupeParent* group : DupeGroups)
-        delete group;
     DupeGroups.clear();
     try {
         SaveSpamList();
@@ -103,7 +101,5 @@ void TTWCatalogManager::ClearCompareLists() noexcept
 void TTWCatalogManager::ClearDupeGroups()
 {
     m_runs.CheckNoSearch("discard the duplicate groups");
-    for (TTWDupeParent* group : DupeGroups)
-        delete group;
     DupeGroups.clear();
 }

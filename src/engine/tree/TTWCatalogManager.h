@@ -10,7 +10,9 @@
 #include "engine/tree/TWEvents.h"
 #include "platform/DateTime.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,15 @@ class TTWFileNode;
 
 // The engine's facade: owns the open databases, the result groups of the last duplicate
 // search and the ignore list; keeps the state, the cancel request and the search settings.
+//
+// Threading: a run (refresh, analysis, search, loading or saving a database) executes on the
+// caller's thread, and its event handlers run there too, between the run's steps; a handler may
+// let window messages run. A command given from a handler must not pull the tree from under the
+// run: a second search, freeing databases or cataloged folders during a run, and discarding the
+// groups during a search are refused with ETWException (see RunGuard.h). Bind the handlers before creating databases: each database
+// copies the manager's handlers when it is created. Cancel() is the one call another thread may
+// make while a run goes on. Worker threads the engine starts itself (the search's matcher) work
+// on copies and call no handler.
 class TTWCatalogManager : public TComponent
 {
   public:
@@ -38,7 +49,7 @@ class TTWCatalogManager : public TComponent
     TTWCounts CountItems();
     void UpdateCounts() { CountItems(); }
 
-    // Only sets Cancelled; the analysis and the search poll it.
+    // Only sets Cancelled; the analysis and the search poll it. Safe from any thread.
     void Cancel() noexcept { Cancelled = true; }
     bool GetCancelled() const noexcept { return Cancelled; }
 
@@ -54,6 +65,7 @@ class TTWCatalogManager : public TComponent
 
     // The counter that runs of this manager and of its databases and folders enter.
     qv::RunCounter& Runs() noexcept { return m_runs; }
+    const qv::RunCounter& Runs() const noexcept { return m_runs; }
 
     // Operations of other concerns are declared here and implemented in their own files.
     // -- refresh (Refresh.cpp) --
@@ -106,11 +118,11 @@ class TTWCatalogManager : public TComponent
     TDupeProgressEvent OnDupeProgress;
 
     TTWState State = stIdle;
-    bool Cancelled = false;
+    std::atomic<bool> Cancelled = false;
 
     std::vector<TTWFileNode*> CompareListA; // base files, the search's inner loop; not owned
     std::vector<TTWFileNode*> CompareListB; // checked files, the outer loop; entries may be none
-    std::vector<TTWDupeParent*> DupeGroups; // owned; entries may be none
+    std::vector<std::unique_ptr<TTWDupeParent>> DupeGroups; // entries may be none
 
     bool ScanForImages = false;
     bool ScanForFiles = false;

@@ -31,3 +31,8 @@ qv::RunCounter& TTWRootNode::Runs() noexcept
 {
     return Catalog ? Catalog->Runs() : m_runs;
 }
+
+const qv::RunCounter& TTWRootNode::Runs() const noexcept
+{
+    return Catalog ? Catalog->Runs() : m_runs;
+}

@@ -37,6 +37,7 @@ class TTWRootNode : public TPersistent, public qv::StateHandlerHolder
 
     // The run counter of the manager or database above, or this folder's own without one.
     qv::RunCounter& Runs() noexcept;
+    const qv::RunCounter& Runs() const noexcept;
 
     // Operations of other concerns are declared here and implemented in their own files.
     // -- presence and refresh --

@@ -189,7 +189,7 @@ void RunScenario(const Scenario& s, std::uint64_t seed)
     ASSERT_EQ(manager.DupeGroups.size(), expected.Groups.size());
     for (std::size_t g = 0; g < expected.Groups.size(); ++g) {
         const RefGroup& want = expected.Groups[g];
-        const TTWDupeParent* got = manager.DupeGroups[g];
+        const TTWDupeParent* got = manager.DupeGroups[g].get();
         ASSERT_EQ(index.at(got->FileNode), refIndex.at(want.File)) << "group " << g;
         ASSERT_EQ(got->Children.size(), want.Members.size()) << "group " << g;
         for (std::size_t c = 0; c < want.Members.size(); ++c) {

@@ -16,7 +16,9 @@
 #include <array>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -98,8 +100,8 @@ class DuplicateSearch : public ::testing::Test
         events.clear();
         m.FindDupes(groups, dupes, marked, elapsed);
         std::vector<std::string> out;
-        for (const TTWDupeParent* g : m.DupeGroups)
-            out.push_back(Describe(g));
+        for (const auto& g : m.DupeGroups)
+            out.push_back(Describe(g.get()));
         return out;
     }
 };
@@ -220,8 +222,8 @@ TEST_F(DuplicateSearch, PairDecisions)
             TDateTime e;
             fresh.FindDupes(g, d, k, e);
             Groups got;
-            for (const TTWDupeParent* group : fresh.DupeGroups)
-                got.push_back(Describe(group));
+            for (const auto& group : fresh.DupeGroups)
+                got.push_back(Describe(group.get()));
             EXPECT_EQ(got, c.expected) << c.what << (run ? ", plain loop" : "");
             EXPECT_EQ(g, static_cast<std::int32_t>(c.expected.size())) << c.what;
         }
@@ -309,7 +311,7 @@ TEST_F(DuplicateSearch, ThreeIdenticalPicturesInSameLists)
         TDateTime e;
         fresh.FindDupes(g, d, k, e);
         ASSERT_EQ(fresh.DupeGroups.size(), 1u);
-        EXPECT_EQ(Describe(fresh.DupeGroups[0]), "A.jpg: B.jpg(0,exact) C.jpg(0,exact)");
+        EXPECT_EQ(Describe(fresh.DupeGroups[0].get()), "A.jpg: B.jpg(0,exact) C.jpg(0,exact)");
         EXPECT_EQ(found, 1);
         EXPECT_EQ(g, 1);
         EXPECT_EQ(d, 2);
@@ -584,7 +586,8 @@ TEST_F(DuplicateSearch, GroupsOwnTheirMembers)
     TTWFolderNode* pics = Root("C:\\Pics", ftStandard);
     TTWFileNode* a = Picture(pics, "a", SigAt(0));
     TTWFileNode* b = Picture(pics, "b", SigAt(0));
-    auto* group = new TTWDupeParent(a);
+    auto owned = std::make_unique<TTWDupeParent>(a);
+    TTWDupeParent* group = owned.get();
     TTWDupeChild* first = group->AddChild(b);
     TTWDupeChild* second = group->AddChild(a);
     EXPECT_EQ(first->Parent, group);
@@ -592,7 +595,7 @@ TEST_F(DuplicateSearch, GroupsOwnTheirMembers)
     EXPECT_FALSE(first->ExactMatch);
     delete first; // a single member leaves its group
     EXPECT_EQ(group->Children, std::vector<TTWDupeChild*>{second});
-    m.DupeGroups.push_back(group);
+    m.DupeGroups.push_back(std::move(owned));
     m.ClearDupeGroups();
     EXPECT_TRUE(m.DupeGroups.empty());
 }

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -223,8 +225,7 @@ TEST(CatalogManager, DupeGroupsOwnTheirMembersOnly)
     TTWFileNode* c = folder.AddFile("c");
     {
         TTWCatalogManager m;
-        auto* group = new TTWDupeParent(a);
-        m.DupeGroups.push_back(group);
+        auto* group = m.DupeGroups.emplace_back(std::make_unique<TTWDupeParent>(a)).get();
         m.DupeGroups.push_back(nullptr);
         group->Children.push_back(new TTWDupeChild(group, b));
         group->Children.push_back(new TTWDupeChild(group, c));
@@ -236,8 +237,8 @@ TEST(CatalogManager, DupeGroupsOwnTheirMembersOnly)
         EXPECT_EQ(group->Children[0]->FileNode, c);
         m.ClearDupeGroups();
         EXPECT_TRUE(m.DupeGroups.empty());
-        m.DupeGroups.push_back(new TTWDupeParent(b));
-        m.DupeGroups.back()->Children.push_back(new TTWDupeChild(m.DupeGroups.back(), a));
+        m.DupeGroups.push_back(std::make_unique<TTWDupeParent>(b));
+        m.DupeGroups.back()->Children.push_back(new TTWDupeChild(m.DupeGroups.back().get(), a));
     }                               // the manager frees the remaining group
     EXPECT_EQ(folder.FirstFile, a); // the files are untouched
 }
@@ -350,6 +351,10 @@ TEST(RunGuard, FreeingIsRefusedWhileARunIsActive)
 
     {
         qv::RunGuard search(m.Runs(), qv::RunKind::Search);
+        // Read-only views see the manager's run from every level.
+        EXPECT_TRUE(std::as_const(m).Runs().Searching());
+        EXPECT_TRUE(std::as_const(*catalog).Runs().Searching());
+        EXPECT_TRUE(std::as_const(*root).Runs().Searching());
         EXPECT_THROW(m.ClearDupeGroups(), ETWException);
         EXPECT_THROW(m.Runs().CheckNoSearch("start a duplicate search"), ETWException);
     }
