@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Quorvane with its tests and runs them twice: an optimised build with warnings as
-# errors, then a build under AddressSanitizer and UndefinedBehaviorSanitizer.
+# errors, then a build under AddressSanitizer and UndefinedBehaviorSanitizer. A third, small build
+# under ThreadSanitizer runs the one test that cancels a run from another thread.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -15,3 +16,8 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_WERROR=ON 
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_WERROR=ON -DQUORVANE_SANITIZE_THREAD=ON \
+    -DQUORVANE_BUILD_BENCH=OFF
+cmake --build build-tsan -j "$jobs" --target CancelFromThreadTest
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --no-tests=error -R '^CancelFromThreadTest[.]'

@@ -6,6 +6,7 @@
 
 #include "util/FakeDrive.h"
 #include "util/MessageRecorder.h"
+#include "util/OrdinaryUser.h"
 #include "util/ScopedEnv.h"
 #include "util/TempDir.h"
 
@@ -145,10 +146,14 @@ TEST_F(GfilefunTest, CrcReadErrorRaisesInsteadOfPartialCrc)
 
 TEST_F(GfilefunTest, CrcOfUnopenableFileRaisesOpenError)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root opens every file";
     const auto p = c.write("locked.txt", "x");
     chmod(p.c_str(), 0);
+    // The superuser opens every file: the ordinary user it switches to (keeping the superuser's
+    // group) may only list the folder.
+    fs::permissions(c.path(), fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    qvtest::OrdinaryUser user;
+    ASSERT_TRUE(user.Ready());
     try {
         FileCRC32("C:\\locked.txt");
         ADD_FAILURE() << "no error";
