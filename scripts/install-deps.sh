@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     zlib1g-dev libjpeg62-turbo-dev libgif-dev libblkid-dev
     libgtest-dev libgmock-dev
-    e2fsprogs
+    e2fsprogs clang-format
     qt6-base-dev libgl-dev fonts-arphic-uming
     xvfb xauth x11-apps imagemagick xdotool
 )

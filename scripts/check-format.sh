@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Checks that every C++ source follows .clang-format; lists the files that do not. With --fix,
+# formats them in place instead.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+command -v clang-format >/dev/null || { echo "clang-format is missing: run scripts/install-deps.sh" >&2; exit 2; }
+
+mapfile -t files < <(git ls-files --cached --others --exclude-standard -- \
+    'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'tools/*.cpp' 'tools/*.h' | sort -u)
+
+if [ "${1:-}" = "--fix" ]; then
+    clang-format -i "${files[@]}"
+    exit 0
+fi
+
+bad=()
+for f in "${files[@]}"; do
+    clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || bad+=("$f")
+done
+if [ ${#bad[@]} -gt 0 ]; then
+    printf 'Not formatted as .clang-format says (scripts/check-format.sh --fix formats them):\n' >&2
+    printf '    %s\n' "${bad[@]}" >&2
+    exit 1
+fi
+echo "All ${#files[@]} sources are formatted."
