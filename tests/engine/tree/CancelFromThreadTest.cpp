@@ -41,6 +41,7 @@ TEST(CancelFromThread, SearchStopsBeforeItsNextRow)
     std::int32_t groups = 0, dupes = 0, marked = 0;
     TDateTime elapsed = 0;
     manager.FindDupes(groups, dupes, marked, elapsed);
+    searching = true; // a search that never reached a row must not leave the canceller waiting
     canceller.join();
 
     EXPECT_EQ(rows, 1);
