@@ -4,7 +4,6 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/InputFile.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -68,13 +67,16 @@ IniFile::IniFile(std::string drivePath) : m_fileName(std::move(drivePath))
 void IniFile::SetText(std::string_view text)
 {
     m_sections.clear();
+    m_sectionIndex.clear();
     Section* current = nullptr;
     while (!text.empty()) {
-        const auto eol = text.find('\n');
+        // A lone CR ends a line as LF and CRLF do: writing cuts values there, so reading must too.
+        const auto eol = text.find_first_of("\r\n");
         std::string_view line = text.substr(0, eol);
-        text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        std::size_t next = eol == std::string_view::npos ? text.size() : eol + 1;
+        if (eol != std::string_view::npos && text[eol] == '\r' && next < text.size() && text[next] == '\n')
+            ++next;
+        text.remove_prefix(next);
         line = Trim(line);
         if (line.empty() || line.front() == ';')
             continue;
@@ -90,10 +92,10 @@ void IniFile::SetText(std::string_view text)
         if (key.empty())
             continue;
         // The first of two equal keys wins, as with the profile functions.
-        const bool seen = std::any_of(current->entries.begin(), current->entries.end(),
-                                      [&](const Entry& e) { return SameTextAscii(e.key, key); });
-        if (!seen)
-            current->entries.push_back({std::string(key), std::string(Unquote(Trim(line.substr(eq + 1))))});
+        bool added = false;
+        Entry& entry = current->Get(key, added);
+        if (added)
+            entry.value = std::string(Unquote(Trim(line.substr(eq + 1))));
     }
 }
 
@@ -116,12 +118,43 @@ std::string IniFile::GetText() const
     return out;
 }
 
+const IniFile::Entry* IniFile::Section::Find(std::string_view key) const
+{
+    const auto it = keys.find(AsciiUpperCase(key));
+    return it == keys.end() ? nullptr : &entries[it->second];
+}
+
+IniFile::Entry* IniFile::Section::Find(std::string_view key)
+{
+    return const_cast<Entry*>(static_cast<const Section*>(this)->Find(key));
+}
+
+IniFile::Entry& IniFile::Section::Get(std::string_view key, bool& added)
+{
+    const auto [it, inserted] = keys.try_emplace(AsciiUpperCase(key), entries.size());
+    added = inserted;
+    if (inserted)
+        entries.push_back({std::string(key), {}});
+    return entries[it->second];
+}
+
+void IniFile::Section::Erase(std::string_view key)
+{
+    const auto it = keys.find(AsciiUpperCase(key));
+    if (it == keys.end())
+        return;
+    const std::size_t at = it->second;
+    keys.erase(it);
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(at));
+    for (auto& [folded, position] : keys)
+        if (position > at)
+            --position;
+}
+
 const IniFile::Section* IniFile::FindSection(std::string_view name) const
 {
-    for (const Section& s : m_sections)
-        if (SameTextAscii(s.name, name))
-            return &s;
-    return nullptr;
+    const auto it = m_sectionIndex.find(AsciiUpperCase(name));
+    return it == m_sectionIndex.end() ? nullptr : &m_sections[it->second];
 }
 
 IniFile::Section* IniFile::FindSection(std::string_view name)
@@ -131,18 +164,17 @@ IniFile::Section* IniFile::FindSection(std::string_view name)
 
 IniFile::Section& IniFile::GetOrAddSection(std::string_view name)
 {
-    if (Section* s = FindSection(name))
-        return *s;
-    m_sections.push_back({std::string(name), {}});
-    return m_sections.back();
+    const auto [it, inserted] = m_sectionIndex.try_emplace(AsciiUpperCase(name), m_sections.size());
+    if (inserted)
+        m_sections.push_back({std::string(name), {}, {}});
+    return m_sections[it->second];
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const
 {
     if (const Section* s = FindSection(section))
-        for (const Entry& e : s->entries)
-            if (SameTextAscii(e.key, key))
-                return e.value;
+        if (const Entry* e = s->Find(key))
+            return e->value;
     return std::string(def);
 }
 
@@ -200,14 +232,8 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     section = OneLine(section).substr(0, section.find(']'));
     key = Trim(OneLine(key).substr(0, key.find('=')));
     value = OneLine(value);
-    Section& s = GetOrAddSection(section);
-    for (Entry& e : s.entries) {
-        if (SameTextAscii(e.key, key)) {
-            e.value = value;
-            return;
-        }
-    }
-    s.entries.push_back({std::string(key), std::string(value)});
+    bool added = false;
+    GetOrAddSection(section).Get(key, added).value = std::string(value);
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, int value)
@@ -228,8 +254,7 @@ bool IniFile::SectionExists(std::string_view section) const
 bool IniFile::ValueExists(std::string_view section, std::string_view key) const
 {
     const Section* s = FindSection(section);
-    return s && std::any_of(s->entries.begin(), s->entries.end(),
-                            [&](const Entry& e) { return SameTextAscii(e.key, key); });
+    return s && s->Find(key) != nullptr;
 }
 
 std::vector<std::string> IniFile::ReadSections() const
@@ -251,17 +276,21 @@ std::vector<std::string> IniFile::ReadSection(std::string_view section) const
 
 void IniFile::EraseSection(std::string_view section)
 {
-    m_sections.erase(std::remove_if(m_sections.begin(), m_sections.end(),
-                                    [&](const Section& s) { return SameTextAscii(s.name, section); }),
-                     m_sections.end());
+    const auto it = m_sectionIndex.find(AsciiUpperCase(section));
+    if (it == m_sectionIndex.end())
+        return;
+    const std::size_t at = it->second;
+    m_sectionIndex.erase(it);
+    m_sections.erase(m_sections.begin() + static_cast<std::ptrdiff_t>(at));
+    for (auto& [folded, position] : m_sectionIndex)
+        if (position > at)
+            --position;
 }
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key)
 {
     if (Section* s = FindSection(section))
-        s->entries.erase(std::remove_if(s->entries.begin(), s->entries.end(),
-                                        [&](const Entry& e) { return SameTextAscii(e.key, key); }),
-                         s->entries.end());
+        s->Erase(key);
 }
 
 void IniFile::UpdateFile() const

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qv {
@@ -17,12 +18,13 @@ public:
 // compare with ASCII case folding; sections and keys keep the order in which they first came.
 // Reading a missing or unreadable file gives an empty file, as the profile functions do.
 // Changes reach the disk only through UpdateFile, which writes CRLF lines atomically.
+// Lookups go through hash indices, so that parsing and reading stay linear in the file's size.
 class IniFile {
 public:
     // Reads the file at the drive path, if there is one.
     explicit IniFile(std::string drivePath);
 
-    // Parses INI text (LF or CRLF lines) in place of the current content.
+    // Parses INI text in place of the current content. Lines end with LF, CRLF or a lone CR.
     void SetText(std::string_view text);
     std::string GetText() const;
 
@@ -55,9 +57,18 @@ private:
         std::string key;
         std::string value;
     };
+    // Names folded to upper-case ASCII -> position in the list.
+    using Index = std::unordered_map<std::string, std::size_t>;
     struct Section {
         std::string name;
         std::vector<Entry> entries;
+        Index keys;
+
+        const Entry* Find(std::string_view key) const;
+        Entry* Find(std::string_view key);
+        // Adds the key unless it is there; the entry of that key either way.
+        Entry& Get(std::string_view key, bool& added);
+        void Erase(std::string_view key);
     };
 
     const Section* FindSection(std::string_view name) const;
@@ -66,6 +77,7 @@ private:
 
     std::string m_fileName;
     std::vector<Section> m_sections;
+    Index m_sectionIndex;
 };
 
 } // namespace qv

@@ -27,6 +27,39 @@ TEST(IniFile, NamesFoldAsciiOnlyAndOrderIsKept)
     EXPECT_EQ(ini.GetText(), "[Zeta]\r\nk=v2\r\n\r\n[ÄÖ]\r\nk=1\r\n\r\n[New]\r\na=1\r\n");
 }
 
+// A lone CR ends a line on reading as it does on writing, so a value holding one cannot name
+// one file when loaded and another once saved.
+TEST(IniFile, EveryLineEndEndsALine)
+{
+    IniFile ini("Q:\\x.ini");
+    ini.SetText("[S]\rdb_0=C:\\bad.qdb\rC:\\..\\good.qdb\r\nk=1\n\rK=2\r\r[T]\r\nx=3");
+    EXPECT_EQ(ini.ReadString("S", "db_0", "-"), "C:\\bad.qdb");
+    EXPECT_EQ(ini.ReadSection("S"), (std::vector<std::string>{"db_0", "k"}));
+    EXPECT_EQ(ini.ReadInteger("S", "k", 0), 1) << "the first of two equal keys wins";
+    EXPECT_EQ(ini.ReadInteger("T", "x", 0), 3);
+    IniFile again("Q:\\x.ini");
+    again.SetText(ini.GetText());
+    EXPECT_EQ(again.GetText(), ini.GetText());
+}
+
+// Sections and keys are found by name after others were erased before them, and a repeated
+// section gathers into the first.
+TEST(IniFile, LookupsHoldAfterErasing)
+{
+    IniFile ini("Q:\\x.ini");
+    ini.SetText("[A]\na=1\nb=2\nc=3\n[B]\nx=1\n[C]\ny=2\n[b]\nz=3\n");
+    ini.DeleteKey("a", "A");
+    EXPECT_FALSE(ini.ValueExists("A", "a"));
+    EXPECT_EQ(ini.ReadString("A", "C", "-"), "3");
+    ini.WriteString("A", "a", "4");
+    EXPECT_EQ(ini.ReadSection("A"), (std::vector<std::string>{"b", "c", "a"}));
+    ini.EraseSection("B");
+    EXPECT_FALSE(ini.SectionExists("b"));
+    EXPECT_EQ(ini.ReadString("c", "Y", "-"), "2");
+    ini.WriteString("B", "n", "5");
+    EXPECT_EQ(ini.GetText(), "[A]\r\nb=2\r\nc=3\r\na=4\r\n\r\n[C]\r\ny=2\r\n\r\n[B]\r\nn=5\r\n");
+}
+
 TEST(IniFile, IntegersAsTheProfileFunctionsReadThem)
 {
     struct Case {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <exception>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -22,11 +23,12 @@ std::string DatabaseKey(int index)
     return std::string(kKeyPrefix) + std::to_string(index);
 }
 
-// The number of db_N keys worth reading: one past the highest N written as the loader asks for it
-// (decimal without leading zeros), so a huge "dbcount" costs nothing.
-int KeysPresent(const qv::IniFile& ini)
+// The indices of the db_N keys present below count, ascending: N written as the loader asks for
+// it (decimal without leading zeros). Walking only these makes a huge "dbcount", or one huge
+// key, cost nothing.
+std::vector<int> KeysPresent(const qv::IniFile& ini, int count)
 {
-    int present = 0;
+    std::vector<int> indices;
     for (const std::string& key : ini.ReadSection(kSection)) {
         if (key.size() <= kKeyPrefix.size() || !qv::SameTextAscii(key.substr(0, kKeyPrefix.size()), kKeyPrefix))
             continue;
@@ -35,10 +37,11 @@ int KeysPresent(const qv::IniFile& ini)
         if (digits.find_first_not_of("0123456789") != std::string::npos ||
             !qv::IniFile::ParseInteger(digits, index) || DatabaseKey(index) != std::string(kKeyPrefix) + digits)
             continue;
-        if (index < 0x7FFFFFFF)
-            present = std::max(present, index + 1);
+        if (index < count)
+            indices.push_back(index);
     }
-    return present;
+    std::sort(indices.begin(), indices.end());
+    return indices;
 }
 
 } // namespace
@@ -50,8 +53,7 @@ void TTWCatalogManager::LoadFromFile(std::string fileName)
     std::exception_ptr firstError;
     {
         const qv::IniFile ini(fileName);
-        const int count = std::min(ini.ReadInteger(kSection, kCount, 0), KeysPresent(ini));
-        for (int i = 0; i < count; ++i) {
+        for (const int i : KeysPresent(ini, ini.ReadInteger(kSection, kCount, 0))) {
             const std::string path = ini.ReadString(kSection, DatabaseKey(i), "");
             if (!qv::FileExists(path))
                 continue;

@@ -107,6 +107,24 @@ TEST_F(CatalogList, CountAsTextAndTheSameFileTwice)
     EXPECT_EQ(reread.Name, "changed");
 }
 
+// Only the keys present are walked, in the order of their numbers: the highest possible key
+// costs no more than db_0, and keys at or above the count stay unread.
+TEST_F(CatalogList, OnlyTheKeysPresentAreWalked)
+{
+    SaveDatabase("C:\\one.qdb", "one");
+    SaveDatabase("C:\\two.qdb", "two");
+    c.write("default.twc", "[CurrentDatabases]\r\ndbcount=2147483647\r\ndb_2147483646=C:\\one.qdb\r\n"
+                           "db_07=C:\\one.qdb\r\nDB_5=C:\\two.qdb\r\ndb_-1=C:\\one.qdb\r\n");
+    auto m = Manager();
+    m->LoadFromFile("C:\\default.twc");
+    EXPECT_EQ(NamesOf(*m), (std::vector<std::string>{"two", "one"}));
+
+    c.write("default.twc", "[CurrentDatabases]\r\ndbcount=3\r\ndb_3=C:\\one.qdb\r\ndb_2=C:\\two.qdb\r\n");
+    m = Manager();
+    m->LoadFromFile("C:\\default.twc");
+    EXPECT_EQ(NamesOf(*m), (std::vector<std::string>{"two"}));
+}
+
 TEST_F(CatalogList, MissingListAndEmptyManager)
 {
     auto m = Manager();
