@@ -64,4 +64,41 @@ bool IsUncPath(std::string_view path) noexcept
     return path.size() >= 2 && path[0] == '\\' && path[1] == '\\';
 }
 
+namespace {
+
+bool HasControlCharacter(std::string_view text) noexcept
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 0x20)
+            return true;
+    return false;
+}
+
+bool IsDotName(std::string_view name) noexcept
+{
+    return name == "." || name == "..";
+}
+
+} // namespace
+
+bool IsPlainName(std::string_view name) noexcept
+{
+    return !name.empty() && !IsDotName(name) && name.find_first_of("\\/") == std::string_view::npos &&
+           !HasControlCharacter(name);
+}
+
+bool IsPlainPath(std::string_view path) noexcept
+{
+    if (HasControlCharacter(path))
+        return false;
+    for (;;) {
+        const std::size_t end = path.find_first_of("\\/");
+        if (IsDotName(path.substr(0, end)))
+            return false;
+        if (end == std::string_view::npos)
+            return true;
+        path.remove_prefix(end + 1);
+    }
+}
+
 } // namespace qv

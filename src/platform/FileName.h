@@ -28,4 +28,11 @@ std::string ChangeFileExt(std::string_view path, std::string_view ext);
 // True for a path that starts with two backslashes.
 bool IsUncPath(std::string_view path) noexcept;
 
+// True for a name that a folder listing gives: not empty, not "." or "..", and without a
+// separator (backslash or slash) or a control character.
+bool IsPlainName(std::string_view name) noexcept;
+
+// True for a path without control characters none of whose parts is "." or "..".
+bool IsPlainPath(std::string_view path) noexcept;
+
 } // namespace qv

@@ -107,6 +107,23 @@ std::optional<std::string> ToHostPath(std::string_view drivePath)
     return host;
 }
 
+bool LiesInsideFolder(std::string_view drivePath, std::string_view folderDrivePath)
+{
+    const auto path = ToHostPath(drivePath);
+    const auto folder = ToHostPath(folderDrivePath);
+    if (!path || !folder)
+        return false;
+    std::string_view prefix = *folder;
+    if (prefix.size() > 1 && prefix.back() == '/')
+        prefix.remove_suffix(1);
+    const std::string_view inner = *path;
+    if (inner.substr(0, prefix.size()) != prefix)
+        return false;
+    if (prefix.back() == '/') // the host's own root
+        return inner.size() > prefix.size();
+    return inner.size() > prefix.size() + 1 && inner[prefix.size()] == '/';
+}
+
 bool IsDriveRoot(std::string_view drivePath)
 {
     const std::string drive = ExtractFileDrive(drivePath);

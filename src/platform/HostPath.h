@@ -26,6 +26,11 @@ namespace qv {
 //   "C:\media" does not show "stick", so a scan of C: never walks onto D:.
 std::optional<std::string> ToHostPath(std::string_view drivePath);
 
+// True when the drive path lies strictly inside the folder's, both resolved as ToHostPath does
+// ("." and ".." applied as text, names matched on disk): what a deletion may reach under a
+// folder. False when either cannot be resolved.
+bool LiesInsideFolder(std::string_view drivePath, std::string_view folderDrivePath);
+
 // True when a drive path names its drive's root: "C:\", "C:", "\\server\share\", "C:\a\.." are roots.
 bool IsDriveRoot(std::string_view drivePath);
 

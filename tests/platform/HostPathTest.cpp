@@ -58,6 +58,36 @@ TEST_F(HostPathTest, DrivePathsResolveWithAsciiFolding)
     EXPECT_FALSE(ToHostPath(std::string("C:\\a\0b", 6)));
 }
 
+// What a deletion under a cataloged folder may reach: only what lies below it once resolved.
+TEST_F(HostPathTest, LiesInsideFolderOnlyBelowItOnceResolved)
+{
+    c.mkdir("Photos2");
+    const struct
+    {
+        const char* path;
+        const char* folder;
+        bool inside;
+    } cases[] = {
+        {"C:\\Photos\\IMG_1.JPG", "C:\\Photos", true},
+        {"c:\\photos\\sub\\new.jpg", "C:\\PHOTOS\\", true},
+        {"C:\\Photos\\a\\..\\IMG_1.JPG", "C:\\Photos", true},
+        {"C:\\a.jpg", "C:\\", true},
+        {"D:\\DCIM\\a.jpg", "D:\\", true}, // a drive whose root ends with a slash
+        {"C:\\Photos\\..\\..\\victim.txt", "C:\\Photos", false},
+        {"C:\\Photos\\..\\Program Files", "C:\\Photos", false},
+        {"C:\\Photos/../x", "C:\\Photos", false},
+        {"C:\\Photos2\\a.jpg", "C:\\Photos", false}, // a sibling sharing the folder's name as a prefix
+        {"C:\\Photos\\.", "C:\\Photos", false},        // the folder itself
+        {"C:\\Photos", "C:\\Photos", false},
+        {"C:\\", "C:\\", false},
+        {"D:\\DCIM\\a.jpg", "C:\\", false},
+        {"E:\\x\\a.jpg", "E:\\x", false}, // an absent drive resolves to nothing
+        {"C:\\Photos\\a.jpg", "", false},
+    };
+    for (const auto& t : cases)
+        EXPECT_EQ(LiesInsideFolder(t.path, t.folder), t.inside) << t.path << " in " << t.folder;
+}
+
 TEST_F(HostPathTest, ExactNameWinsOverFoldedOne)
 {
     c.write("Photos/img_1.jpg", "y");

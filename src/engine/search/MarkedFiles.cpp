@@ -4,11 +4,19 @@
 #include "engine/tree/TTWFolderNode.h"
 #include "engine/tree/TTWRootNode.h"
 #include "platform/FileSystem.h"
+#include "platform/HostPath.h"
+
+bool TTWFileNode::LiesInsideCatalogedFolder() const
+{
+    const TTWRootNode* root = GetRoot();
+    return root && root->RootFolder && qv::LiesInsideFolder(GetFullPath(), root->RootFolder->GetFullPath());
+}
 
 void TTWFolderNode::CollectMarkedFiles(std::vector<std::string>& list)
 {
     for (TTWFileNode* file = FirstFile; file; file = file->Next) {
-        if (file->Missing || !file->Marked)
+        // A file that lies outside the cataloged folder is no entry of it: left alone.
+        if (file->Missing || !file->Marked || !file->LiesInsideCatalogedFolder())
             continue;
         std::string path = file->GetFullPath();
         file->SetMissing(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Markers and identification of the database file's records.
@@ -15,5 +16,8 @@ inline constexpr std::int32_t FolderStart = 300;
 inline constexpr std::int32_t FolderEnd = 310;
 inline constexpr std::int32_t FileStart = 400;
 inline constexpr std::int32_t FileEnd = 410;
+
+// No stored name or path is longer: Windows paths end at 32,767 characters.
+inline constexpr std::size_t MaxName = 32767;
 
 } // namespace qv::DatabaseRecord

@@ -16,7 +16,8 @@ namespace {
 constexpr std::size_t kInBuffer = 128 * 1024;
 } // namespace
 
-DecompressStream::DecompressStream(ByteSource& source) : m_state(std::make_unique<State>()), m_in(kInBuffer), m_source(source)
+DecompressStream::DecompressStream(ByteSource& source, std::uint64_t maxOutput)
+    : m_state(std::make_unique<State>()), m_in(kInBuffer), m_source(source), m_maxOutput(maxOutput)
 {
     if (inflateInit(&m_state->z) != Z_OK)
         throw std::bad_alloc();
@@ -51,6 +52,9 @@ std::size_t DecompressStream::Read(void* data, std::size_t size)
         const uInt before = z.avail_out;
         const int rc = inflate(&z, Z_NO_FLUSH);
         done += before - z.avail_out;
+        m_output += before - z.avail_out;
+        if (m_output > m_maxOutput)
+            throw EDecompressionError(); // a bomb: no file we write compresses that far
         if (rc == Z_STREAM_END) {
             m_ended = true; // inflate has checked the Adler-32 trailer
         } else if (rc == Z_BUF_ERROR) {

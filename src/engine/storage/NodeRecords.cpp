@@ -6,8 +6,24 @@
 #include "engine/tree/TWExceptions.h"
 #include "engine/storage/ValueReader.h"
 #include "engine/storage/ValueWriter.h"
+#include "platform/FileName.h"
+#include "platform/StreamErrors.h"
 
 namespace rec = qv::DatabaseRecord;
+
+namespace {
+
+// Names no scan produces ("..", "a\\b", "") would let a path built from them leave its folder:
+// such a file is refused, so it is never loaded, shown or deleted.
+std::string ReadName(qv::ValueReader& reader, bool (*plain)(std::string_view) noexcept)
+{
+    std::string name = reader.ReadString(rec::MaxName);
+    if (!plain(name))
+        throw qv::EReadError(qv::kInvalidValueMessage);
+    return name;
+}
+
+} // namespace
 
 void TTWFileNode::WriteData(qv::ValueWriter& writer) const
 {
@@ -33,7 +49,7 @@ void TTWFileNode::ReadData(qv::ValueReader& reader)
 {
     if (reader.ReadInteger() != rec::FileStart)
         throw ETWDBLoadFileError("File Start Marker missing.");
-    Name = reader.ReadString();
+    Name = ReadName(reader, qv::IsPlainName);
     Size = reader.ReadInteger();
     CRC = reader.ReadInteger();
     Date = reader.ReadDate();
@@ -78,7 +94,8 @@ void TTWFolderNode::ReadData(qv::ValueReader& reader)
     if (reader.ReadInteger() != rec::FolderStart)
         throw ETWDBLoadFolderError("Folder Start Marker missing.");
     Missing = false; // read folders are present, and a missing one would refuse its entries
-    Name = reader.ReadString();
+    // The root folder's name is the cataloged folder's path (empty when it was never set).
+    Name = ReadName(reader, Parent ? qv::IsPlainName : qv::IsPlainPath);
     reader.ReadListBegin();
     while (!reader.EndOfList())
         AddFile("")->ReadData(reader);
@@ -113,7 +130,7 @@ void TTWRootNode::ReadData(qv::ValueReader& reader)
     DriveType = reader.ReadInteger();
     VolumeLabel = reader.ReadString();
     Drive = reader.ReadString();
-    Path = reader.ReadString();
+    Path = ReadName(reader, qv::IsPlainPath);
     RootFolder->ReadData(reader);
     if (reader.ReadInteger() != rec::RootEnd)
         throw ETWDBLoadRootError("Root Node End Marker missing.");

@@ -2,6 +2,8 @@
 
 #include "platform/StreamErrors.h"
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -21,7 +23,9 @@ void ValueFileWriter::Commit()
 }
 
 ValueFileReader::ValueFileReader(const std::string& drivePath, ValueReaderLimits limits)
-    : m_file(drivePath), m_decompress(m_file), m_reader(m_decompress, limits)
+    : m_file(drivePath),
+      m_decompress(m_file, static_cast<std::uint64_t>(std::max<std::int64_t>(m_file.file.Size(), 0)) * kMaxInflation),
+      m_reader(m_decompress, limits)
 {
 }
 

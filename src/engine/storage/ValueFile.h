@@ -28,11 +28,15 @@ private:
     ValueWriter m_writer;
 };
 
-// Reads tagged values from a file holding one zlib stream.
+// Reads tagged values from a file holding one zlib stream. Content that inflates to more than
+// kMaxInflation times the file's size raises EDecompressionError: what we write compresses far
+// less, so memory stays bounded by what the file holds.
 class ValueFileReader {
 public:
     // Raises EFOpenError when the file cannot be opened.
     explicit ValueFileReader(const std::string& drivePath, ValueReaderLimits limits = {});
+
+    static constexpr std::uint64_t kMaxInflation = 256;
 
     ValueReader& Reader() { return m_reader; }
     // After the last value: the stream must end with a valid checksum (else EDecompressionError).

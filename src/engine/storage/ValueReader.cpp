@@ -81,7 +81,7 @@ std::int32_t ValueReader::ReadInteger()
     return IntegerPayload(NextByte());
 }
 
-std::string ValueReader::ReadString()
+std::string ValueReader::ReadString(std::size_t maxLength)
 {
     const std::uint8_t tag = NextByte();
     std::int64_t length;
@@ -91,7 +91,7 @@ std::string ValueReader::ReadString()
         length = static_cast<std::int32_t>(ReadLE(4));
     else
         InvalidValue();
-    if (length < 0 || static_cast<std::uint64_t>(length) > m_limits.maxString)
+    if (length < 0 || static_cast<std::uint64_t>(length) > std::min(m_limits.maxString, maxLength))
         InvalidValue();
 
     std::string value;

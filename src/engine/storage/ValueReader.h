@@ -4,6 +4,7 @@
 #include "platform/ByteStreams.h"
 #include "platform/DateTime.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,7 +26,9 @@ public:
     std::string_view PeekBytes(std::size_t n);
 
     std::int32_t ReadInteger();
-    std::string ReadString();
+    // A string of at most maxLength bytes (and the reader's limit); a longer one is refused
+    // before its bytes are read.
+    std::string ReadString(std::size_t maxLength = SIZE_MAX);
     // True exactly for the tag of true; any other single tag byte is false.
     bool ReadBoolean();
     // An extended float, or an integer taken as the number.

@@ -34,6 +34,10 @@ class TTWFileNode final : public qv::AnalysisHandlerHolder
     void SetMissing(bool missing) noexcept { Missing = missing; }
 
     // Operations of other concerns are declared here and implemented in their own files.
+    // -- deletion (MarkedFiles.cpp) --
+    // True when the file's full path lies inside its cataloged folder once resolved: the one
+    // test every deletion of an entry's file passes, so that no stored name reaches beyond.
+    bool LiesInsideCatalogedFolder() const;
     // -- analysis (FileAnalysis.cpp) --
     // Computes what is still missing of the CRC-32 and, for a picture, the signature with the
     // picture's size; failures go to OnAnalyzeFileError, a vanished file is flagged missing.

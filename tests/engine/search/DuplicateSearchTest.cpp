@@ -641,4 +641,34 @@ TEST(CollectMarkedFiles, FlagsMarkedFilesAndReturnsThoseOnDisk)
     EXPECT_TRUE(again.empty());
 }
 
+// Entries whose names climb out of their cataloged folder (a database loader refuses them, but
+// the tree can hold anything) are never listed for deletion, nor flagged.
+TEST(CollectMarkedFiles, NothingOutsideTheCatalogedFolderIsListed)
+{
+    qvtest::TempDriveC disk;
+    disk.write("victim.txt", "v");
+    disk.write("up.jpg", "u");
+    disk.write("Pics2/near.jpg", "n");
+    disk.write("Pics/in.jpg", "i");
+    TTWCatalogManager m;
+    TTWRootNode* root = m.AddCatalog()->AddRoot();
+    root->RootFolder->Name = qvtest::TempDriveC::Drive("Pics");
+    TTWFolderNode* pics = root->RootFolder;
+    std::vector<TTWFileNode*> outside = {pics->AddFile("..\\..\\victim.txt"), pics->AddFolder("..")->AddFile("up.jpg"),
+                                         pics->AddFile("..\\Pics2\\near.jpg"), pics->AddFile("a/../../up.jpg")};
+    TTWFileNode* in = pics->AddFile("in.jpg");
+    for (TTWFileNode* f : outside)
+        f->Marked = true;
+    in->Marked = true;
+
+    std::vector<std::string> paths;
+    m.CollectMarkedFiles(&paths);
+    EXPECT_EQ(paths, std::vector<std::string>{qvtest::TempDriveC::Drive("Pics\\in.jpg")});
+    for (TTWFileNode* f : outside) {
+        EXPECT_FALSE(f->LiesInsideCatalogedFolder()) << f->Name;
+        EXPECT_FALSE(f->Missing) << f->Name;
+    }
+    EXPECT_TRUE(in->Missing);
+}
+
 } // namespace

@@ -84,6 +84,10 @@ struct Markers {
     int version = 2000;
     int catalogStart = 100, catalogEnd = 110, rootStart = 200, rootEnd = 210;
     int folderStart = 300, folderEnd = 310, fileStart = 400, fileEnd = 410;
+    // Names, and a child folder when childName is set.
+    std::string path = "C:\\x", rootName = "C:\\x", fileName = "f.jpg";
+    const char* childName = nullptr;
+    int files = 1;
 };
 
 // The decompressed content of a small database, with markers that a case may spoil.
@@ -102,23 +106,34 @@ std::string Content(const Markers& m)
         w.WriteInteger(3);
         w.WriteString("");
         w.WriteString("C:");
-        w.WriteString("C:\\x");
+        w.WriteString(m.path);
         w.WriteInteger(m.folderStart);
-        w.WriteString("C:\\x");
+        w.WriteString(m.rootName);
         w.WriteListBegin();
-        w.WriteInteger(m.fileStart);
-        w.WriteString("f.jpg");
-        for (int i = 0; i < 3; ++i)
-            w.WriteInteger(i);
-        w.WriteInteger(1);
-        w.WriteInteger(1);
-        w.WriteFloat(1.0);
-        w.WriteBoolean(false);
-        w.WriteBoolean(false);
-        w.WriteBoolean(false);
-        w.WriteInteger(m.fileEnd);
+        for (int file = 0; file < m.files; ++file) {
+            w.WriteInteger(m.fileStart);
+            w.WriteString(m.fileName);
+            for (int i = 0; i < 3; ++i)
+                w.WriteInteger(i);
+            w.WriteInteger(1);
+            w.WriteInteger(1);
+            w.WriteFloat(1.0);
+            w.WriteBoolean(false);
+            w.WriteBoolean(false);
+            w.WriteBoolean(false);
+            w.WriteInteger(m.fileEnd);
+        }
         w.WriteListEnd();
         w.WriteListBegin();
+        if (m.childName) {
+            w.WriteInteger(300);
+            w.WriteString(m.childName);
+            w.WriteListBegin();
+            w.WriteListEnd();
+            w.WriteListBegin();
+            w.WriteListEnd();
+            w.WriteInteger(310);
+        }
         w.WriteListEnd();
         w.WriteInteger(m.folderEnd);
         w.WriteInteger(m.rootEnd);
@@ -314,6 +329,9 @@ TEST(DatabaseFile, DamagedFilesGiveTheirErrorAndChangeNothingBeforeTheHeaderPass
          typeid(qv::EReadError), "非法属性值", false},
         {"a million nested folders", Deflate(nested), typeid(qv::EReadError), "非法属性值", false},
         {"a name that claims 2 GB", Deflate(hugeString), typeid(qv::EReadError), "非法属性值", false},
+        // No database we write compresses that far, so memory stays bounded by the file.
+        {"inflates past 256 times its size", spoil([](Markers& m) { m.files = 100000; }),
+         typeid(qv::EDecompressionError), "错误 ", false},
     };
     ASSERT_EQ(Hex(content.substr(sizeAt, 4)), "02 00 02 01");
 
@@ -346,6 +364,53 @@ TEST(DatabaseFile, DamagedFilesGiveTheirErrorAndChangeNothingBeforeTheHeaderPass
     db.LoadFromFile("C:\\good.qdb");
     EXPECT_EQ(db.Name, "db");
     EXPECT_EQ(db.Roots.Get(0)->RootFolder->FirstFile->Name, "f.jpg");
+}
+
+// Names no scan produces would let a path built from them leave its folder: the database is
+// refused. Names a scan does produce, however odd, load.
+TEST(DatabaseFile, NamesNoScanProducesAreRefused)
+{
+    TempDriveC c;
+    struct Case {
+        const char* name;
+        void (*change)(Markers&);
+        bool loads;
+    };
+    const Case cases[] = {
+        {"empty file name", [](Markers& m) { m.fileName = ""; }, false},
+        {"file named .", [](Markers& m) { m.fileName = "."; }, false},
+        {"file named ..", [](Markers& m) { m.fileName = ".."; }, false},
+        {"backslash in a file name", [](Markers& m) { m.fileName = "..\\..\\victim.txt"; }, false},
+        {"slash in a file name", [](Markers& m) { m.fileName = "a/b.jpg"; }, false},
+        {"control character", [](Markers& m) { m.fileName = "a\rb.jpg"; }, false},
+        {"file name of 32,768 bytes", [](Markers& m) { m.fileName = std::string(32768, 'n'); }, false},
+        {"folder named ..", [](Markers& m) { m.childName = ".."; }, false},
+        {"empty folder name", [](Markers& m) { m.childName = ""; }, false},
+        {"folder name with a backslash", [](Markers& m) { m.childName = "a\\b"; }, false},
+        {"cataloged folder that climbs", [](Markers& m) { m.rootName = m.path = "C:\\x\\.."; }, false},
+        {"cataloged path that climbs", [](Markers& m) { m.path = "C:\\..\\x"; }, false},
+        {"control character in a path", [](Markers& m) { m.rootName = "C:\\x\n"; }, false},
+        {"file name of 32,767 bytes", [](Markers& m) { m.fileName = std::string(32767, 'n'); }, true},
+        {"dots and colons", [](Markers& m) { m.fileName = "...a:b..jpg"; m.childName = "..."; }, true},
+        {"a drive's root", [](Markers& m) { m.rootName = m.path = "C:\\"; }, true},
+        {"a share", [](Markers& m) { m.rootName = m.path = "\\\\server\\share"; }, true},
+        {"a cataloged folder never set", [](Markers& m) { m.rootName = m.path = ""; }, true},
+    };
+    for (const Case& k : cases) {
+        Markers m;
+        k.change(m);
+        c.write("odd.qdb", Deflate(Content(m)));
+        TTWCatalog db(nullptr);
+        try {
+            db.LoadFromFile("C:\\odd.qdb");
+            EXPECT_TRUE(k.loads) << k.name;
+            EXPECT_EQ(db.Roots.Get(0)->RootFolder->FirstFile->Name, m.fileName) << k.name;
+        } catch (const qv::EReadError& e) {
+            EXPECT_FALSE(k.loads) << k.name;
+            EXPECT_STREQ(e.what(), "非法属性值") << k.name;
+        }
+        EXPECT_EQ(db.State, stIdle) << k.name;
+    }
 }
 
 TEST(DatabaseFile, MissingFileRaisesTheOpenError)

@@ -120,6 +120,29 @@ TEST_F(IgnoreList, UnreadableFilesRaiseTheirErrorAndAreRewritten)
     }
 }
 
+// A few hundred bytes that inflate to megabytes are refused long before they are all read: no
+// list we write compresses that far.
+TEST_F(IgnoreList, ContentInflatingFarBeyondTheFileIsRefused)
+{
+    std::string content = Values([](qv::ValueWriter& w) {
+        w.WriteString("tw_sl");
+        w.WriteInteger(1000);
+        w.WriteListBegin();
+    });
+    for (int i = 0; i < 2'000'000; ++i)
+        content += std::string_view("\x02\x00", 2);
+    content += '\x00';
+    c.write("quorvane.qvs", Deflate(content));
+    ASSERT_LT(fs::file_size(file), 16'000u);
+    try {
+        TTWCatalogManager m;
+        ADD_FAILURE() << "loaded";
+    } catch (const qv::EDecompressionError& e) {
+        EXPECT_STREQ(e.what(), "错误 ");
+    }
+    EXPECT_LT(Inflate(ReadFileBytes(file)).size(), 256 * 16'000u) << "rewritten with what was read";
+}
+
 TEST_F(IgnoreList, AFileThatCannotBeReadIsKept)
 {
     // A list that another writer filled, in a folder where the file could be replaced.
