@@ -1,5 +1,7 @@
 #include "ui/about/ShellOpenDocument.h"
 
+#include "ui/services/UiServices.h"
+
 QUrl OpenableWebAddress(const QString& document)
 {
     const QUrl url(document, QUrl::StrictMode);
@@ -7,4 +9,10 @@ QUrl OpenableWebAddress(const QString& document)
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return {};
     return url;
+}
+
+bool ShellOpenDocument(const QString& document)
+{
+    const QUrl url = OpenableWebAddress(document);
+    return !url.isEmpty() && qv::Services().OpenUrl(url.toString(QUrl::FullyEncoded).toStdString());
 }

@@ -1,11 +1,9 @@
 #include "ui/about/ShowAboutBox.h"
 
-#include "support/gWorldGlobal.h"
-#include "ui/frame/AppMessageDlg.h"
+#include "ui/about/TAboutDlg.h"
 
-// A plain box until the about box of its own exists.
-void ShowAboutBox(QWidget* /*parent*/)
+void ShowAboutBox(QWidget* parent)
 {
-    AppMessageDlg(gWorldGlobal::ProductName + " " + gWorldGlobal::ProductVersion, qv::MsgDlgType::Information, qv::mbOK,
-                  0);
+    TAboutDlg box(parent);
+    box.exec();
 }

@@ -5,6 +5,7 @@
 #include "ui/about/AboutTexts.h"
 #include "ui/about/ApplicationIcon.h"
 #include "ui/about/ClickLabel.h"
+#include "ui/about/ShellOpenDocument.h"
 #include "ui/about/TSecretPanel.h"
 
 #include <QApplication>
@@ -12,8 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-
-#include <memory>
 
 namespace {
 
@@ -40,9 +39,7 @@ void SetText(QLabel* label, const QString& text)
 
 } // namespace
 
-TAboutDlg::TAboutDlg(DocumentOpener openDocument, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_openDocument(std::move(openDocument))
+TAboutDlg::TAboutDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("AboutDlg"));
     setFont(SongFont(13));
@@ -131,8 +128,7 @@ void TAboutDlg::FormCreate()
 
 void TAboutDlg::lurlClick()
 {
-    if (m_openDocument)
-        m_openDocument(lurl->text());
+    ShellOpenDocument(lurl->text());
 }
 
 void TAboutDlg::Image1Click()
@@ -157,10 +153,4 @@ void TAboutDlg::showEvent(QShowEvent* event)
     if (const QScreen* shown = screen())
         move(shown->availableGeometry().center() - rect().center());
     QDialog::showEvent(event);
-}
-
-void ShowAboutBox(QWidget* parent, const TAboutDlg::DocumentOpener& openDocument)
-{
-    const auto box = std::make_unique<TAboutDlg>(openDocument, parent);
-    box->exec();
 }

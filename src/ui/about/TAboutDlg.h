@@ -2,8 +2,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class ClickLabel;
 class QFrame;
 class QLabel;
@@ -17,9 +15,7 @@ class TAboutDlg : public QDialog
     Q_OBJECT
 
   public:
-    using DocumentOpener = std::function<void(const QString& document)>;
-
-    explicit TAboutDlg(DocumentOpener openDocument, QWidget* parent = nullptr);
+    explicit TAboutDlg(QWidget* parent = nullptr);
 
     ClickLabel* Image1 = nullptr;
     TSecretPanel* SecretPanel = nullptr;
@@ -47,9 +43,4 @@ class TAboutDlg : public QDialog
   private:
     void BuildControls();
     void FormCreate();
-
-    DocumentOpener m_openDocument;
 };
-
-// Shows the about box modally and frees it when it closes.
-void ShowAboutBox(QWidget* parent, const TAboutDlg::DocumentOpener& openDocument);

@@ -7,7 +7,32 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTextBrowser>
+
+namespace {
+
+// A text view that opens its page at the top. A text view scrolls its cursor into sight when it is
+// first shown, which the pane may do while it is still a few pixels high.
+class AssistantView : public QTextBrowser
+{
+  public:
+    using QTextBrowser::QTextBrowser;
+
+  protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QTextBrowser::showEvent(event);
+        if (!m_shown)
+            verticalScrollBar()->setValue(0);
+        m_shown = true;
+    }
+
+  private:
+    bool m_shown = false;
+};
+
+} // namespace
 
 AssistantPane::AssistantPane(QWidget* parent) : QWidget(parent)
 {
@@ -22,13 +47,13 @@ AssistantPane::AssistantPane(QWidget* parent) : QWidget(parent)
     BulbImage->move(4, 4);
     BulbImage->adjustSize();
 
-    htmlAssistant = new QTextBrowser(this);
+    htmlAssistant = new AssistantView(this);
     htmlAssistant->setObjectName(QStringLiteral("htmlAssistant"));
     htmlAssistant->move(40, 4);
     // Show the page and nothing more: links neither navigate nor open anything.
     htmlAssistant->setOpenLinks(false);
     htmlAssistant->setOpenExternalLinks(false);
-    htmlAssistant->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    htmlAssistant->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont song(QStringLiteral("宋体"));
     song.setPointSize(12);
     htmlAssistant->setFont(song);

@@ -204,11 +204,15 @@ class TfMain : public QMainWindow
     void taTWViewSideBySideExecute(QObject* Sender);
 
     // --- About box, assistant, hints, log saving
-    // (placeholder: the assistant's and log saving's members follow here)
+    class ToolWindowAssistant* ToolWinAssistant = nullptr; // docked at the bottom, above the status bar
+    class QTextBrowser* htmlAssistant = nullptr;
+    void BuildAssistantPane();
     void LoadAssistantPage(); // FormCreate: the assistant page from the program folder, silently
     void taAssistantExecute(QObject* Sender);
     void taShowHintsExecute(QObject* Sender);
     void taSaveLogExecute(QObject* Sender);
+    void ToolWinAssistantClose(QObject* Sender);
+    void ToolWinAssistantResize(QObject* Sender);
 
     // The first showing restores the settings and runs FormShow before the window appears.
     void setVisible(bool visible) override;

@@ -54,6 +54,7 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent)
         BuildDatabasesPage();
         BuildTwinsiftPage();
         BuildConfigurePage();
+        BuildAssistantPane();
     } catch (...) {
         qv::SetMessageBoxHook(std::move(m_previousMessageHook));
         throw;

@@ -2,6 +2,8 @@
 
 #include "support/BuildSettings.h"
 #include "support/gWorldGlobal.h"
+#include "ui/about/ApplicationIcon.h"
+#include "ui/assistant/ApplicationHints.h"
 #include "ui/frame/AppMessageDlg.h"
 #include "ui/frame/SlotGuard.h"
 #include "ui/frame/TfMain.h"
@@ -31,6 +33,8 @@ void PrepareApplication()
             substitutes << family;
     if (!substitutes.isEmpty())
         QFont::insertSubstitutions("宋体", substitutes);
+    QApplication::setWindowIcon(ApplicationIcon());
+    ApplicationHints::Instance(); // the balloon hints, for every window to come
 }
 
 std::string StartupNoticeText()

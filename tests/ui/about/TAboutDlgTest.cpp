@@ -5,6 +5,7 @@
 #include "ui/about/ClickLabel.h"
 #include "ui/about/ShellOpenDocument.h"
 #include "ui/about/TSecretPanel.h"
+#include "ui/util/ScriptedUiServices.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -34,8 +35,9 @@ struct ApplicationValues
 class AboutBox : public ::testing::Test, private ApplicationValues
 {
   protected:
-    std::vector<QString> opened;
-    TAboutDlg box{[this](const QString& document) { opened.push_back(document); }};
+    qvtest::ScriptedUiServices ui;
+    qv::UiServicesScope services{ui};
+    TAboutDlg box;
 };
 
 std::vector<QWidget*> VisiblePanelControls(const TAboutDlg& box)
@@ -117,12 +119,20 @@ TEST_F(AboutBox, AClickOnTheAddressOpensIt)
 {
     box.show();
     QTest::mouseClick(box.lurl, Qt::LeftButton);
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], QStringLiteral("https://quorvane.example.org/"));
+    EXPECT_EQ(ui.urls, std::vector<std::string>{"https://quorvane.example.org/"});
 }
 
-TEST(ShellOpenDocument, OnlyHttpAndHttpsAddressesAreOpenable)
+TEST(ShellOpenDocument, OnlyHttpAndHttpsAddressesReachTheDesktop)
 {
+    qvtest::ScriptedUiServices ui;
+    qv::UiServicesScope services(ui);
+    EXPECT_TRUE(ShellOpenDocument("https://quorvane.example.org/a?b=1"));
+    EXPECT_FALSE(ShellOpenDocument("file:///usr/bin/xterm"));
+    EXPECT_FALSE(ShellOpenDocument("xterm -e sh"));
+    ui.urlOpens = false;
+    EXPECT_FALSE(ShellOpenDocument("http://example.org/"));
+    EXPECT_EQ(ui.urls, (std::vector<std::string>{"https://quorvane.example.org/a?b=1", "http://example.org/"}));
+
     EXPECT_EQ(OpenableWebAddress("https://quorvane.example.org/"), QUrl("https://quorvane.example.org/"));
     EXPECT_EQ(OpenableWebAddress("HTTP://example.org/a?b=c"), QUrl("http://example.org/a?b=c"));
     for (const char* refused :
