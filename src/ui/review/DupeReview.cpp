@@ -221,8 +221,8 @@ void TDupeReview::taTWDeleteMarkedExecute()
 
     m_list->BeginUpdate();
     m_list->Clear();
-    for (TTWDupeParent* group : m_manager.DupeGroups)
-        AddGroupRows(group);
+    for (const auto& group : m_manager.DupeGroups)
+        AddGroupRows(group.get());
     m_list->SetFocusedSilently(nullptr);
     m_list->EndUpdate();
     qv::StopWait();
@@ -288,7 +288,8 @@ void TDupeReview::RemoveDupeChildNode(const TTWDupeParent* group, const TTWDupeC
 
 void TDupeReview::RemoveFileFromDupeList(const TTWFileNode* file)
 {
-    for (TTWDupeParent* group : m_manager.DupeGroups) {
+    for (const auto& owned : m_manager.DupeGroups) {
+        TTWDupeParent* group = owned.get();
         if (!group)
             continue;
         if (group->FileNode == file) {

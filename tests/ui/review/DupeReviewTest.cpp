@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -91,10 +92,9 @@ class ReviewTest : public ::testing::Test
 
     TTWDupeParent* Group(TTWFileNode* base, std::initializer_list<TTWFileNode*> members)
     {
-        auto* group = new TTWDupeParent(base);
+        auto* group = manager.DupeGroups.emplace_back(std::make_unique<TTWDupeParent>(base)).get();
         for (TTWFileNode* m : members)
             group->AddChild(m)->Errors = 3;
-        manager.DupeGroups.push_back(group);
         review->TWCatalogManager1DupeFound(group);
         return group;
     }
