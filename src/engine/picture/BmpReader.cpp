@@ -331,6 +331,21 @@ void ReadRunLength(Cursor& in, std::uint64_t offset, const Header& h, const std:
     }
 }
 
+// Run-length data moves up at most 255 rows per 4 bytes (a move), so a picture taller than its
+// data can reach is refused before its bitmap is allocated. Small pictures pass all the same,
+// since data that ends early leaves their rest unset at little cost.
+constexpr std::uint64_t kRowsPerDataByte = 64;
+constexpr std::uint64_t kUncheckedPixels = std::uint64_t{1} << 20;
+
+bool RunLengthCanReach(const Cursor& in, std::uint64_t offset, const Header& h)
+{
+    std::uint64_t bytes = in.size() - offset;
+    if (h.imageSize != 0 && in.has(offset, h.imageSize))
+        bytes = h.imageSize;
+    return static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.height) <= kUncheckedPixels ||
+           static_cast<std::uint64_t>(h.height) <= 1 + bytes * kRowsPerDataByte;
+}
+
 qv::Bitmap Decode(Cursor& in, int& Width, int& Height)
 {
     if (!in.has(0, kFileHeaderSize) || in.u8(0) != 'B' || in.u8(1) != 'M')
@@ -353,6 +368,8 @@ qv::Bitmap Decode(Cursor& in, int& Width, int& Height)
 
     // The pixel data the header declares must lie in the file before anything is read for it.
     const bool runLength = h.compression == kBiRle8 || h.compression == kBiRle4;
+    if (runLength && !RunLengthCanReach(in, offset, h))
+        Invalid();
     if (!runLength) {
         const std::uint64_t stride =
             ((static_cast<std::uint64_t>(Width) * static_cast<unsigned>(h.bits) + 31) / 32) * 4;

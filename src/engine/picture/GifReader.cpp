@@ -2,6 +2,7 @@
 
 #include "engine/picture/PictureError.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <vector>
@@ -112,14 +113,26 @@ qv::Bitmap ReadImage(const GifFile& gif, int& width, int& height)
     const ColorMapObject* colours = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
     const int count = colours != nullptr ? colours->ColorCount : 0;
 
+    // The rows' palette indices are kept as they arrive and the bitmap is made once all are
+    // there: a size that the data never fills costs only what the data did fill.
+    const auto rowSize = static_cast<std::size_t>(width);
+    const std::size_t total = rowSize * static_cast<std::size_t>(height);
+    std::vector<GifPixelType> indices;
+    for (int row = 0; row < height; ++row) {
+        const std::size_t at = indices.size();
+        if (indices.capacity() < at + rowSize)
+            indices.reserve(std::min(total, std::max(2 * indices.capacity(), at + rowSize)));
+        indices.resize(at + rowSize);
+        gif.check(DGifGetLine(gif.get(), indices.data() + at, width));
+    }
+
     // Indices without a colour stay black.
     qv::Bitmap bitmap(width, height);
-    std::vector<GifPixelType> line(static_cast<std::size_t>(width));
+    const GifPixelType* line = indices.data();
     for (const int y : RowOrder(height, desc.Interlace)) {
-        gif.check(DGifGetLine(gif.get(), line.data(), width));
         std::uint8_t* out = bitmap.row(y);
         for (int x = 0; x < width; ++x, out += 3) {
-            const int index = line[static_cast<std::size_t>(x)];
+            const int index = line[x];
             if (index < count) {
                 const GifColorType& c = colours->Colors[index];
                 out[0] = c.Red;
@@ -127,6 +140,7 @@ qv::Bitmap ReadImage(const GifFile& gif, int& width, int& height)
                 out[2] = c.Blue;
             }
         }
+        line += rowSize;
     }
     return bitmap;
 }

@@ -103,6 +103,7 @@ struct DecodeState
     jpeg_decompress_struct cinfo{};
     ErrorManager error{};
     StreamSource stream{};
+    jpeg_progress_mgr progress{};
     bool created = false;
     qv::Bitmap bitmap;
 
@@ -113,8 +114,38 @@ struct DecodeState
     }
 };
 
-// libjpeg's whole-picture buffers (progressive pictures) may not grow beyond this.
-constexpr long kMaxLibjpegMemory = 2L * 1024 * 1024 * 1024;
+// What decoding one picture may take: libjpeg's buffers and the bitmap together. A progressive
+// 12-megapixel photo needs about 40 MiB; a 2^28-pixel baseline one decodes at 1/8 in far less.
+constexpr std::uint64_t kMaxDecoderMemory = std::uint64_t{512} << 20;
+
+// No encoder writes more scans than this (a full progression has about a dozen); libjpeg takes
+// a repeated scan with a warning only and walks the whole picture again for each.
+constexpr int kMaxScans = 100;
+
+void OnProgress(j_common_ptr cinfo)
+{
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
+        ERREXIT1(cinfo, JERR_BAD_PROGRESSION, kMaxScans);
+}
+
+// The memory libjpeg will ask for at the start of decoding: a picture stored in more than one
+// scan keeps every coefficient of every block (2 bytes each) until its last scan has arrived.
+std::uint64_t CoefficientMemory(const jpeg_decompress_struct& cinfo)
+{
+    if (!cinfo.progressive_mode && cinfo.comps_in_scan >= cinfo.num_components)
+        return 0;
+    std::uint64_t bytes = 0;
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        const jpeg_component_info& c = cinfo.comp_info[i];
+        const auto round = [](std::uint64_t n, int factor) {
+            const auto f = static_cast<std::uint64_t>(factor > 0 ? factor : 1);
+            return (n + f - 1) / f * f;
+        };
+        bytes += round(c.width_in_blocks, c.h_samp_factor) * round(c.height_in_blocks, c.v_samp_factor) *
+                 DCTSIZE2 * sizeof(JCOEF);
+    }
+    return bytes;
+}
 
 void ExpandPaletteRow(std::uint8_t* row, int width, const JSAMPARRAY colormap, int colours)
 {
@@ -164,7 +195,9 @@ qv::Bitmap Decode(std::span<const std::uint8_t> Data, qv::ByteSource* Source, in
 
     jpeg_create_decompress(cinfo);
     s->created = true;
-    cinfo->mem->max_memory_to_use = kMaxLibjpegMemory;
+    cinfo->mem->max_memory_to_use = static_cast<long>(kMaxDecoderMemory);
+    s->progress.progress_monitor = OnProgress;
+    cinfo->progress = &s->progress;
     if (Source != nullptr) {
         s->stream.source = Source;
         s->stream.pub.init_source = InitSource;
@@ -203,6 +236,9 @@ qv::Bitmap Decode(std::span<const std::uint8_t> Data, qv::ByteSource* Source, in
     const std::uint64_t pixels = std::uint64_t{cinfo->output_width} * cinfo->output_height;
     if (pixels > qv::kMaxBitmapPixels)
         throw qv::PictureError("JPEG 错误 #" + std::to_string(JERR_IMAGE_TOO_BIG));
+    // Refused before anything is allocated; libjpeg's own limit above backs this up.
+    if (pixels * 3 + CoefficientMemory(*cinfo) > kMaxDecoderMemory)
+        throw qv::PictureError("JPEG 错误 #" + std::to_string(JERR_OUT_OF_MEMORY));
     s->bitmap.resize(static_cast<int>(cinfo->output_width), static_cast<int>(cinfo->output_height));
 
     jpeg_start_decompress(cinfo);
