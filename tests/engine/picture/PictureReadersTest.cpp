@@ -278,8 +278,8 @@ TEST(MakeSignature, HostileFilesFailWithTheReadersMessage)
 
 namespace {
 
-// A 4 by 3 run-length bitmap with the palette white, black, red and the given data.
-std::string RunLengthBmp(const std::vector<std::uint8_t>& data)
+// A run-length bitmap (4 by 3 unless given) with the palette white, black, red and the data.
+std::string RunLengthBmp(const std::vector<std::uint8_t>& data, std::uint32_t width = 4, std::uint32_t height = 3)
 {
     std::vector<std::uint8_t> out;
     const auto put32 = [&](std::uint32_t v) {
@@ -291,8 +291,8 @@ std::string RunLengthBmp(const std::vector<std::uint8_t>& data)
     put32(0);            // reserved
     put32(14 + 40 + 12); // pixel data
     put32(40);
-    put32(4);           // width
-    put32(3);           // height
+    put32(width);
+    put32(height);
     put32(1 | 8 << 16); // planes, bits
     put32(1);           // RLE8
     put32(0);
@@ -332,6 +332,14 @@ TEST(BmpReader, RunLengthMovesClipsAndStopsSafely)
         const std::string p = Drive(dir.write("odd.bmp", RunLengthBmp(data)));
         EXPECT_TRUE(LoadImageBitmap(p, w, h, 50, 50, true));
     }
+
+    // A move climbs at most 255 rows per 4 bytes: a large picture taller than its data can
+    // reach is refused before its bitmap is allocated.
+    const std::vector<std::uint8_t> end = {0, 1};
+    EXPECT_EQ(SignatureError(Drive(dir.write("tall.bmp", RunLengthBmp(end, 10000, 129)))), "");
+    EXPECT_EQ(SignatureError(Drive(dir.write("tall.bmp", RunLengthBmp(end, 10000, 130)))), "Bitmap image is not valid");
+    EXPECT_EQ(SignatureError(Drive(dir.write("tall.bmp", RunLengthBmp(end, 16384, 16384)))),
+              "Bitmap image is not valid");
 }
 
 TEST(GifReader, ReadErrorsOfTheSourcePassUnchanged)
@@ -481,6 +489,39 @@ TEST(MakeSignature, LargeFilesReadFromTheFileGiveWhatTheirContentGives)
             [&](TSignature& s, int& w, int& h) { MakeSignatureFromBytes(s, w, h, path, content, *GreyPalette); });
         EXPECT_EQ(fromFile, fromContent) << name;
     }
+}
+
+// libjpeg takes a repeated progressive scan with a warning and walks the whole picture again
+// for each: more scans than any encoder writes are refused.
+TEST(JpegReader, MoreThanAHundredScansAreRefused)
+{
+    qvtools::JpegOptions options;
+    options.progressive = true;
+    const auto jpeg = qvtools::EncodeJpeg(qvtools::PhotoLikePicture(64, 48, 3), options);
+    std::size_t lastScan = 0;
+    int scans = 0;
+    for (std::size_t i = 0; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) {
+            lastScan = i;
+            ++scans;
+        }
+    ASSERT_GT(scans, 2);
+    ASSERT_EQ(jpeg[jpeg.size() - 2], 0xFF);
+    const std::vector<std::uint8_t> scan(jpeg.begin() + static_cast<std::ptrdiff_t>(lastScan), jpeg.end() - 2);
+    const auto repeated = [&](int extra) {
+        std::vector<std::uint8_t> out(jpeg.begin(), jpeg.end() - 2);
+        for (int i = 0; i < extra; ++i)
+            out.insert(out.end(), scan.begin(), scan.end());
+        out.push_back(0xFF);
+        out.push_back(0xD9);
+        return out;
+    };
+    qvtest::TempDir dir;
+    const std::string path = Drive(dir.path() / "scans.jpg");
+    qvtools::WriteFile(dir.path() / "scans.jpg", repeated(100 - scans));
+    EXPECT_EQ(SignatureError(path), "");
+    qvtools::WriteFile(dir.path() / "scans.jpg", repeated(101 - scans));
+    EXPECT_EQ(SignatureError(path), JpegError(JERR_BAD_PROGRESSION));
 }
 
 TEST(JpegReader, ReadErrorsOfTheSourcePassUnchanged)
