@@ -1,7 +1,8 @@
 #include "ui/frame/LogLines.h"
 
-#include <QDateTime>
+#include <QDate>
 #include <QLocale>
+#include <QTime>
 
 #include <cmath>
 
@@ -9,11 +10,17 @@ namespace qv {
 
 namespace {
 
-QDateTime ToQDateTime(TDateTime value)
+// The date and the time of day, without going through the local time zone.
+void Split(TDateTime value, QDate& date, QTime& time)
 {
     const double days = std::floor(value);
-    const auto msecs = static_cast<qint64>(std::llround((value - days) * 86400000.0));
-    return QDateTime(QDate(1899, 12, 30).addDays(static_cast<qint64>(days)), QTime(0, 0)).addMSecs(msecs);
+    qint64 msecs = std::llround((value - days) * 86400000.0);
+    date = QDate(1899, 12, 30).addDays(static_cast<qint64>(days));
+    if (msecs >= 86400000) {
+        date = date.addDays(1);
+        msecs -= 86400000;
+    }
+    time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(msecs));
 }
 
 // The locale's long time form without its time-zone part, which the log never shows.
@@ -37,10 +44,21 @@ QString LongTimeFormat(const QLocale& locale)
 std::string FormatDateTimeC(TDateTime value)
 {
     const QLocale locale; // the user's locale unless a test has set another
-    const QDateTime dt = ToQDateTime(value);
-    QString text = locale.toString(dt.date(), QLocale::ShortFormat);
-    if (dt.time() != QTime(0, 0))
-        text += ' ' + locale.toString(dt.time(), LongTimeFormat(locale));
+    // The list of duplicates writes a date per row: the forms are worked out once per locale.
+    static QLocale formsOf(QLocale::C);
+    static QString dateFormat = formsOf.dateFormat(QLocale::ShortFormat);
+    static QString timeFormat = LongTimeFormat(formsOf);
+    if (locale != formsOf) {
+        formsOf = locale;
+        dateFormat = locale.dateFormat(QLocale::ShortFormat);
+        timeFormat = LongTimeFormat(locale);
+    }
+    QDate date;
+    QTime time;
+    Split(value, date, time);
+    QString text = locale.toString(date, dateFormat);
+    if (time != QTime(0, 0))
+        text += ' ' + locale.toString(time, timeFormat);
     return text.toStdString();
 }
 

@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -97,21 +98,27 @@ void TDupeReview::AddGroupRows(TTWDupeParent* group)
 {
     if (!group || !group->FileNode || group->FileNode->Missing || group->Children.empty())
         return;
-    QTreeWidgetItem* row = m_list->AddTopLevel();
-    FillRow(row, group->FileNode);
-    m_list->SetImageIndex(row, tiHardDisk);
-    TreeListAdapter::SetData(row, group);
+    // The rows are filled before they join the list, which then takes them in one step.
+    auto row = std::make_unique<QTreeWidgetItem>();
+    FillRow(row.get(), group->FileNode);
+    m_list->SetImageIndex(row.get(), tiHardDisk);
+    TreeListAdapter::SetData(row.get(), group);
     for (TTWDupeChild* member : group->Children) {
         if (!member || !member->FileNode || member->FileNode->Missing)
             continue;
-        QTreeWidgetItem* child = m_list->AddChild(row);
+        auto* child = new QTreeWidgetItem(row.get());
         FillRow(child, member->FileNode);
         child->setText(tlErrors, QString::number(member->Errors));
         m_list->SetImageIndex(child, tiHardDisk);
         TreeListAdapter::SetData(child, member);
     }
-    if (TreeListAdapter::ChildCount(row) == 0)
-        m_list->FreeNode(row);
+    if (row->childCount() == 0)
+        return;
+    const bool wasEmpty = m_list->TopLevelCount() == 0;
+    m_list->addTopLevelItem(row.release());
+    // As with every row added to an empty list: focused, without a report.
+    if (wasEmpty)
+        m_list->SetFocusedSilently(m_list->TopLevel(0));
 }
 
 void TDupeReview::tlDupeListChangeNode(QTreeWidgetItem* OldNode, QTreeWidgetItem* Node)

@@ -2,6 +2,7 @@
 
 #include "ui/panes/PicturePanes.h"
 #include "ui/review/DupeReview.h"
+#include "ui/review/DupeTreeList.h"
 #include "ui/review/ReviewGlyphs.h"
 #include "ui/widgets/TreeListAdapter.h"
 
@@ -117,7 +118,7 @@ void TfMain::BuildTwinsiftPage()
     GlyphButton(Panel9, "tbbNotDupes", taTWMarkNotDupe, ReviewGlyph::NotDupe, 91, 124);
     row->addWidget(Panel9);
 
-    tlDupeList = new TreeListAdapter(pDupeList);
+    tlDupeList = new DupeTreeList(pDupeList);
     tlDupeList->setObjectName("tlDupeList");
     tlDupeList->setFrameShape(QFrame::NoFrame);
     row->addWidget(tlDupeList, 1);
