@@ -1,9 +1,9 @@
 #include "ui/assistant/ApplicationHints.h"
 #include "ui/assistant/BalloonHint.h"
+#include "ui/util/ToolTipRequests.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QHelpEvent>
 #include <QMainWindow>
 #include <QTest>
 #include <QToolBar>
@@ -12,19 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Counts the tooltip requests that reach the object it watches.
-class ToolTipCounter : public QObject
-{
-  public:
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::ToolTip)
-            ++count;
-        return false;
-    }
-};
 
 class Hints : public ::testing::Test
 {
@@ -40,16 +27,9 @@ class Hints : public ::testing::Test
     }
     ~Hints() override { ApplicationHints::Instance().SetShowHint(true); }
 
-    void AskForToolTip()
-    {
-        const QPoint at = button->rect().center();
-        QHelpEvent request(QEvent::ToolTip, at, button->mapToGlobal(at));
-        QApplication::sendEvent(button, &request);
-    }
-
     QMainWindow window;
     QToolButton* button = nullptr;
-    ToolTipCounter counter;
+    qvtest::ToolTipCounter counter;
 };
 
 } // namespace
@@ -57,7 +37,7 @@ class Hints : public ::testing::Test
 TEST_F(Hints, OffSwallowsEveryTooltipRequest)
 {
     ApplicationHints::Instance().SetShowHint(false);
-    AskForToolTip();
+    qvtest::AskForToolTip(button);
     EXPECT_EQ(counter.count, 0);
     EXPECT_EQ(ApplicationHints::Instance().VisibleBalloon(), nullptr);
 }
@@ -65,7 +45,7 @@ TEST_F(Hints, OffSwallowsEveryTooltipRequest)
 TEST_F(Hints, OnShowsTheControlsTipInABalloonUntilTheMouseLeaves)
 {
     ApplicationHints::Instance().SetShowHint(true);
-    AskForToolTip();
+    qvtest::AskForToolTip(button);
     BalloonHint* balloon = ApplicationHints::Instance().VisibleBalloon();
     ASSERT_NE(balloon, nullptr);
     EXPECT_EQ(balloon->Text(), QStringLiteral("显示助手"));
@@ -76,7 +56,7 @@ TEST_F(Hints, OnShowsTheControlsTipInABalloonUntilTheMouseLeaves)
     QApplication::sendEvent(button, &leave);
     EXPECT_EQ(ApplicationHints::Instance().VisibleBalloon(), nullptr);
 
-    AskForToolTip();
+    qvtest::AskForToolTip(button);
     ASSERT_NE(ApplicationHints::Instance().VisibleBalloon(), nullptr);
     ApplicationHints::Instance().SetShowHint(false); // switching off takes a showing balloon away
     EXPECT_EQ(ApplicationHints::Instance().VisibleBalloon(), nullptr);

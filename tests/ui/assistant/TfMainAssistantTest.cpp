@@ -2,12 +2,12 @@
 
 #include "ui/assistant/ApplicationHints.h"
 #include "ui/assistant/AssistantPane.h"
+#include "ui/util/ToolTipRequests.h"
 #include "util/FileBytes.h"
 #include "util/OrdinaryUser.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QHelpEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -20,19 +20,6 @@ namespace {
 
 using qvtest::ReadFileBytes;
 using qvtest::WindowFixture;
-
-// Counts the tooltip requests that reach the object it watches.
-class ToolTipCounter : public QObject
-{
-  public:
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::ToolTip)
-            ++count;
-        return false;
-    }
-};
 
 class AssistantWindow : public WindowFixture
 {
@@ -103,23 +90,18 @@ TEST_F(AssistantWindow, HintsOffKeepsEveryTooltipFromTheToolbarButtons)
     TfMain& w = Open();
     auto* button = w.Toolbar971->findChild<QToolButton*>("tbbShowAssistant");
     ASSERT_NE(button, nullptr);
-    ToolTipCounter counter;
+    qvtest::ToolTipCounter counter;
     button->installEventFilter(&counter);
-    const auto askForTip = [&] {
-        const QPoint at = button->rect().center();
-        QHelpEvent request(QEvent::ToolTip, at, button->mapToGlobal(at));
-        QApplication::sendEvent(button, &request);
-    };
 
-    askForTip();
+    qvtest::AskForToolTip(button);
     ASSERT_NE(ApplicationHints::Instance().VisibleBalloon(), nullptr);
     Trigger("taShowHints");
     EXPECT_EQ(ApplicationHints::Instance().VisibleBalloon(), nullptr);
-    askForTip();
+    qvtest::AskForToolTip(button);
     EXPECT_EQ(counter.count, 0);
     EXPECT_EQ(ApplicationHints::Instance().VisibleBalloon(), nullptr);
     Trigger("taShowHints");
-    askForTip();
+    qvtest::AskForToolTip(button);
     EXPECT_NE(ApplicationHints::Instance().VisibleBalloon(), nullptr);
 }
 
