@@ -22,6 +22,9 @@ void TfMain::BuildAssistantPane()
     // Hidden until FormShow applies the stored state of the command.
     ToolWinAssistant->hide();
     connect(ToolWinAssistant, &ToolWindowAssistant::closed, this, [this] { ToolWinAssistantClose(ToolWinAssistant); });
+    // The window's own menu of docks shows and hides the pane too: the command follows it.
+    connect(ToolWinAssistant->toggleViewAction(), &QAction::triggered, this,
+            [this](bool shown) { taAssistant->setChecked(shown); });
     connect(ToolWinAssistant->Pane(), &AssistantPane::resized, this,
             [this] { ToolWinAssistantResize(ToolWinAssistant); });
 

@@ -65,6 +65,10 @@ TEST_F(AssistantWindow, TheCommandShowsAndHidesThePaneAndItsCloseButtonUnchecksI
     Trigger("taAssistant");
     EXPECT_TRUE(Dock()->isVisible());
     EXPECT_TRUE(w.taAssistant->isChecked());
+
+    Dock()->toggleViewAction()->trigger(); // the window's own menu of docks
+    EXPECT_FALSE(Dock()->isVisible());
+    EXPECT_FALSE(w.taAssistant->isChecked());
 }
 
 TEST_F(AssistantWindow, TheViewKeepsItsMarginsAsThePaneResizes)
