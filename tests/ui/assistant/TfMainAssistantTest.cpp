@@ -89,6 +89,23 @@ TEST_F(AssistantWindow, AMissingPageGivesAnEmptyPaneAndNoMessage)
     EXPECT_TRUE(ui.errors.empty());
 }
 
+TEST_F(AssistantWindow, AssistantAndHintsStatesSurviveTheNextStart)
+{
+    Open();
+    Trigger("taAssistant");
+    Trigger("taShowHints");
+    EXPECT_FALSE(ApplicationHints::Instance().ShowHint());
+    ASSERT_TRUE(Close());
+    Destroy();
+    ApplicationHints::Instance().SetShowHint(true);
+
+    TfMain& again = Open();
+    EXPECT_FALSE(again.taAssistant->isChecked());
+    EXPECT_FALSE(Dock()->isVisible());
+    EXPECT_FALSE(again.taShowHints->isChecked());
+    EXPECT_FALSE(ApplicationHints::Instance().ShowHint());
+}
+
 TEST_F(AssistantWindow, HintsOffKeepsEveryTooltipFromTheToolbarButtons)
 {
     TfMain& w = Open();
