@@ -173,6 +173,8 @@ void TfMain::CreateToolbar()
     };
     for (const ButtonSpec& spec : buttons) {
         spec.command->setIcon(qv::GlyphIcon(spec.glyph));
+        // Menus keep their radio and check marks; the pictures belong to the toolbar.
+        spec.command->setIconVisibleInMenu(false);
         auto* button = new QToolButton(Toolbar971);
         button->setObjectName(spec.name);
         button->setDefaultAction(spec.command);

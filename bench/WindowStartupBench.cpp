@@ -1,0 +1,134 @@
+// Starts the main window over a catalog list of 10 databases holding 1,000,000 file entries in
+// all, then closes it, saving every database, and prints the figures.
+// Goals: start-up to the window shown under 2 s; closing with saving under 5 s. Both are mostly
+// the engine's own load and save (compare DatabaseFileBench).
+#include "BenchTiming.h"
+#include "engine/tree/TTWCatalog.h"
+#include "engine/tree/TTWCatalogManager.h"
+#include "engine/tree/TTWFileNode.h"
+#include "engine/tree/TTWFolderNode.h"
+#include "engine/tree/TTWRootNode.h"
+#include "platform/DriveTable.h"
+#include "support/gWorldGlobal.h"
+#include "ui/frame/TfMain.h"
+#include "ui/main/QuorvaneMain.h"
+#include "ui/services/UiServices.h"
+#include "util/FakeDrive.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+namespace {
+
+using qvbench::Seconds;
+
+constexpr int kDatabases = 10;
+constexpr int kFoldersPerDatabase = 100;
+constexpr int kFilesPerFolder = 1000;
+
+// Answers every box with OK and every chooser with Cancel: the benchmark runs unattended.
+class UnattendedServices : public qv::UiServices
+{
+  public:
+    int MessageDlg(const qv::MessageDlgRequest&) override { return qv::mrOk; }
+    void ErrorBox(const std::string& text) override { std::fprintf(stderr, "error: %s\n", text.c_str()); }
+    std::optional<std::string> OpenFileName(const qv::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> SaveFileName(const qv::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> BrowseFolder(const std::string&, const std::string&) override { return std::nullopt; }
+    void Beep() override {}
+    bool OpenUrl(const std::string&) override { return false; }
+};
+
+void Fill(TTWCatalog& db, int index, std::mt19937& random)
+{
+    db.Name = "Pictures " + std::to_string(index);
+    db.FileName = "C:\\prog\\pictures" + std::to_string(index) + ".qdb";
+    TTWRootNode* root = db.AddRoot();
+    root->Path = "C:\\Pictures" + std::to_string(index);
+    root->Drive = "C:";
+    root->DriveType = 3;
+    root->RootFolder->Name = root->Path;
+    for (int d = 0; d < kFoldersPerDatabase; ++d) {
+        TTWFolderNode* folder = root->RootFolder->AddFolder("Album " + std::to_string(2000 + d));
+        for (int f = 0; f < kFilesPerFolder; ++f) {
+            TTWFileNode* file = folder->AddFile("IMG_" + std::to_string(10000 + f) + ".JPG");
+            file->Size = static_cast<std::int32_t>(200000 + random() % 5000000);
+            file->CRC = static_cast<std::int32_t>(random());
+            file->Date = 40000 + (random() % 8000);
+            file->Width = 4000;
+            file->Height = 3000;
+            file->Ratio = 4000.0 / 3000.0;
+            // A smooth picture: neighbouring cells mostly share a level (as DatabaseFileBench).
+            std::uint8_t* cells = file->Signature.Create();
+            unsigned level = random() % 4;
+            for (int i = 0; i < 100; ++i) {
+                if (random() % 4 == 0)
+                    level = random() % 4;
+                cells[i] = static_cast<std::uint8_t>(level);
+            }
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const std::filesystem::path folder = qvbench::MakeTempFolder("qvbench-window");
+    std::filesystem::create_directory(folder / "prog");
+    qv::FakeDriveTableScope drives({qvtest::Drive('C', folder.string(), qv::DRIVE_FIXED)});
+    gWorldGlobal::Initialize("C:\\prog\\quorvane");
+
+    QApplication app(argc, argv);
+    qv::PrepareApplication();
+    UnattendedServices services;
+    qv::UiServicesScope scope(services);
+
+    {
+        TTWCatalogManager manager;
+        std::mt19937 random(2024);
+        for (int i = 0; i < kDatabases; ++i)
+            Fill(*manager.AddCatalog(), i, random);
+        manager.SaveToFile("C:\\prog\\default.twc");
+    }
+
+    // The engine alone: load the list with every database, save them all.
+    double engineLoad = 0;
+    double engineSave = 0;
+    {
+        TTWCatalogManager manager;
+        const auto loadBegin = qvbench::Clock::now();
+        manager.LoadFromFile("C:\\prog\\default.twc");
+        engineLoad = Seconds(loadBegin);
+        const auto saveBegin = qvbench::Clock::now();
+        manager.SaveToFile("C:\\prog\\default.twc");
+        engineSave = Seconds(saveBegin);
+    }
+
+    const auto startBegin = qvbench::Clock::now();
+    std::unique_ptr<TfMain> window = qv::CreateMainWindow();
+    window->show();
+    QApplication::processEvents();
+    const double start = Seconds(startBegin);
+    const int files = window->TWCatalogManager1->CountItems().Files;
+
+    const auto closeBegin = qvbench::Clock::now();
+    window->close();
+    QApplication::processEvents();
+    window.reset();
+    const double close = Seconds(closeBegin);
+
+    std::printf("catalog list: %d databases, %d file entries\n", kDatabases, files);
+    std::printf("start-up to the window shown: %.3f s (goal under 2 s); the engine's load alone: %.3f s\n", start,
+                engineLoad);
+    std::printf("close with saving every database: %.3f s (goal under 5 s); the engine's save alone: %.3f s\n", close,
+                engineSave);
+    std::filesystem::remove_all(folder);
+    return 0;
+}
