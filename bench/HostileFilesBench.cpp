@@ -8,13 +8,13 @@
 // Without folders it writes the small generated set, takes the checked-in files and writes the
 // real pictures into a scratch folder. Folders (say, of make-hostile.py) are measured as given.
 #include "BenchTiming.h"
+#include "PictureWriter.h"
 #include "engine/picture/GreyPalette.h"
 #include "engine/picture/PictureSignature.h"
 #include "engine/tree/TTWCatalog.h"
 #include "engine/tree/TTWCatalogManager.h"
 #include "platform/DriveTable.h"
 #include "platform/IniFile.h"
-#include "PictureWriter.h"
 #include "util/FakeDrive.h"
 #include "util/HostileFiles.h"
 
@@ -225,8 +225,9 @@ int main(int argc, char** argv)
         const Figure f = Measure(file);
         const bool over = goal && (f.seconds > kGoalSeconds || f.peakMiB > kGoalMiB);
         overGoal += over ? 1 : 0;
-        std::printf("%-36s %12ju %9.3f %9.1f  %s%s\n", file.filename().c_str(), static_cast<std::uintmax_t>(fs::file_size(file)),
-                    f.seconds, f.peakMiB, f.outcome.c_str(), over ? "  << over the goal" : "");
+        std::printf("%-36s %12ju %9.3f %9.1f  %s%s\n", file.filename().c_str(),
+                    static_cast<std::uintmax_t>(fs::file_size(file)), f.seconds, f.peakMiB, f.outcome.c_str(),
+                    over ? "  << over the goal" : "");
         std::fflush(stdout);
     };
     for (const fs::path& file : hostile)

@@ -138,17 +138,28 @@ IniFile::Entry& IniFile::Section::Get(std::string_view key, bool& added)
     return entries[it->second];
 }
 
-void IniFile::Section::Erase(std::string_view key)
+namespace {
+
+// Removes the named item from a list and its index; the items after it move up by one.
+template <class List>
+void EraseIndexed(List& list, std::unordered_map<std::string, std::size_t>& index, std::string_view name)
 {
-    const auto it = keys.find(AsciiUpperCase(key));
-    if (it == keys.end())
+    const auto it = index.find(AsciiUpperCase(name));
+    if (it == index.end())
         return;
     const std::size_t at = it->second;
-    keys.erase(it);
-    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(at));
-    for (auto& [folded, position] : keys)
+    index.erase(it);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+    for (auto& [folded, position] : index)
         if (position > at)
             --position;
+}
+
+} // namespace
+
+void IniFile::Section::Erase(std::string_view key)
+{
+    EraseIndexed(entries, keys, key);
 }
 
 const IniFile::Section* IniFile::FindSection(std::string_view name) const
@@ -276,15 +287,7 @@ std::vector<std::string> IniFile::ReadSection(std::string_view section) const
 
 void IniFile::EraseSection(std::string_view section)
 {
-    const auto it = m_sectionIndex.find(AsciiUpperCase(section));
-    if (it == m_sectionIndex.end())
-        return;
-    const std::size_t at = it->second;
-    m_sectionIndex.erase(it);
-    m_sections.erase(m_sections.begin() + static_cast<std::ptrdiff_t>(at));
-    for (auto& [folded, position] : m_sectionIndex)
-        if (position > at)
-            --position;
+    EraseIndexed(m_sections, m_sectionIndex, section);
 }
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key)

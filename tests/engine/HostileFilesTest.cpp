@@ -1,6 +1,7 @@
 // Every hand-made hostile file gives its error or its result, and the engine is idle afterwards:
 // databases, catalog lists and INI files as start-up reads them, pictures as an analysis meets
 // them among good ones. bench/HostileFilesBench prints what each costs.
+#include "util/HostileFiles.h"
 #include "engine/tree/TTWCatalog.h"
 #include "engine/tree/TTWCatalogManager.h"
 #include "engine/tree/TTWFileNode.h"
@@ -8,7 +9,6 @@
 #include "engine/tree/TTWRootNode.h"
 #include "platform/IniFile.h"
 #include "util/FileBytes.h"
-#include "util/HostileFiles.h"
 #include "util/TempDriveC.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +116,9 @@ TEST(HostileFiles, DatabasesCatalogListsAndIniFilesGiveTheirErrorOrResult)
     for (const auto& [name, outcome] : expected) {
         const std::string path = TempDriveC::Drive(name);
         const std::string ext = fs::path(name).extension().string();
-        const std::string got = ext == ".qdb" ? LoadDatabase(path) : ext == ".twc" ? LoadCatalogList(path) : ReadIni(path);
+        const std::string got = ext == ".qdb"   ? LoadDatabase(path)
+                                : ext == ".twc" ? LoadCatalogList(path)
+                                                : ReadIni(path);
         EXPECT_EQ(got, outcome) << name;
     }
 

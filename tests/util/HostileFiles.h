@@ -55,7 +55,8 @@ class ZlibFileSink : public qv::ByteSink
             m_z.next_out = buffer;
             m_z.avail_out = sizeof buffer;
             rc = deflate(&m_z, flush);
-            m_out.write(reinterpret_cast<const char*>(buffer), static_cast<std::streamsize>(sizeof buffer - m_z.avail_out));
+            m_out.write(reinterpret_cast<const char*>(buffer),
+                        static_cast<std::streamsize>(sizeof buffer - m_z.avail_out));
         } while (m_z.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
     }
 
@@ -210,8 +211,9 @@ inline std::vector<std::filesystem::path> WriteGenerated(const std::filesystem::
     CatalogListHugeKey(p("twc-huge-key-1000.twc"), 1000);
     IniManyKeys(p("ini-many-keys.ini"), (big ? 16 : 1) * 1024 * 1024);
     IniManySections(p("ini-many-sections.ini"), (big ? 16 : 1) * 1024 * 1024);
-    return {p("qdb-many-files.qdb"), p("qdb-long-names.qdb"),   p("qdb-deep-4000.qdb"),    p("qdb-deep-long-names.qdb"),
-            p("twc-huge-key-1000.twc"), p("ini-many-keys.ini"), p("ini-many-sections.ini")};
+    return {p("qdb-many-files.qdb"),      p("qdb-long-names.qdb"),    p("qdb-deep-4000.qdb"),
+            p("qdb-deep-long-names.qdb"), p("twc-huge-key-1000.twc"), p("ini-many-keys.ini"),
+            p("ini-many-sections.ini")};
 }
 
 } // namespace hostile

@@ -141,8 +141,8 @@ std::uint64_t CoefficientMemory(const jpeg_decompress_struct& cinfo)
             const auto f = static_cast<std::uint64_t>(factor > 0 ? factor : 1);
             return (n + f - 1) / f * f;
         };
-        bytes += round(c.width_in_blocks, c.h_samp_factor) * round(c.height_in_blocks, c.v_samp_factor) *
-                 DCTSIZE2 * sizeof(JCOEF);
+        bytes += round(c.width_in_blocks, c.h_samp_factor) * round(c.height_in_blocks, c.v_samp_factor) * DCTSIZE2 *
+                 sizeof(JCOEF);
     }
     return bytes;
 }
