@@ -195,7 +195,8 @@ void TDupeReview::taTWDeleteExecute()
     }
     const std::string path = file->GetFullPath();
     const bool recycle = DeleteToRecycle && DeleteToRecycle();
-    if (!ShellDeleteFile(path, nullptr, false, recycle)) {
+    // A stored name that would lead out of the cataloged folder is never deleted.
+    if (!file->LiesInsideCatalogedFolder() || !ShellDeleteFile(path, nullptr, false, recycle)) {
         qv::StopWait();
         const std::uint64_t generation = m_generation;
         // Only Retry takes the file out; OK and closing the box keep it.

@@ -27,13 +27,24 @@ const QColor kNavy(0, 0, 128);
 const QColor kInfoBk(255, 255, 225);
 const QColor kLightGreen(192, 220, 192); // 12639424
 
-QToolButton* PanelButton(QWidget* panel, const char* name, QAction* command, QRect geometry)
+// A button of the side panel with its own caption, running the command and following its
+// enabled state.
+QToolButton* PanelButton(QWidget* panel, const char* name, QAction* command, const QString& caption, QRect geometry)
 {
     auto* button = new QToolButton(panel);
     button->setObjectName(name);
-    button->setDefaultAction(command);
+    button->setText(caption);
+    button->setToolTip(command->toolTip());
+    button->setEnabled(command->isEnabled());
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setGeometry(geometry);
+    button->setStyleSheet(
+        "QToolButton { background: rgb(236,233,216); color: black; border: 1px solid rgb(128,128,128); }"
+        "QToolButton:hover { background: rgb(250,248,240); }"
+        "QToolButton:disabled { color: rgb(128,128,128); }");
+    QObject::connect(button, &QToolButton::clicked, command, &QAction::trigger);
+    QObject::connect(command, &QAction::changed, button,
+                     [button, command] { button->setEnabled(command->isEnabled()); });
     return button;
 }
 
@@ -110,8 +121,8 @@ void TfMain::BuildTwinsiftPage()
     bold.setPixelSize(20);
     label->setFont(bold);
     label->setGeometry(4, 2, 113, 52);
-    PanelButton(Panel9, "ToolbarButton971", taAnalyzeAll, {4, 64, 113, 22})->setText("分析所有图片");
-    PanelButton(Panel9, "tbbStartDupescan", taDoScan, {4, 92, 113, 22});
+    PanelButton(Panel9, "ToolbarButton971", taAnalyzeAll, "分析所有图片", {4, 64, 113, 22});
+    PanelButton(Panel9, "tbbStartDupescan", taDoScan, taDoScan->text(), {4, 92, 113, 22});
     GlyphButton(Panel9, "tbbMark", taTWMarkDelete, ReviewGlyph::Mark, 4, 124);
     GlyphButton(Panel9, "tbbDelete", taTWDelete, ReviewGlyph::Delete, 33, 124);
     GlyphButton(Panel9, "tbbSpam", taTWMarkAsSpam, ReviewGlyph::Spam, 62, 124);

@@ -30,7 +30,10 @@ void TreeListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 
     opt.text = cell.Text;
     opt.textElideMode = Qt::ElideNone;
-    if (cell.Color.isValid())
+    if (cell.Color.isValid()) {
+        // The handler's colour wins, also on the selected row (a marked file stays red there).
         opt.backgroundBrush = cell.Color;
+        opt.state &= ~QStyle::State_Selected;
+    }
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
 }

@@ -412,6 +412,19 @@ TEST_F(ReviewTest, ARefusedBatchKeepsTheFilesOnDiskListed)
     EXPECT_EQ(Rows(), "b0.jpg(m01.jpg,m02.jpg) b1.jpg(m11.jpg,m12.jpg,m13.jpg) b2.jpg(m21.jpg)");
 }
 
+TEST_F(ReviewTest, ANameLeadingOutOfTheCatalogedFolderIsNeverDeleted)
+{
+    qvtools::WriteFile((drive.path() / "victim.jpg").string(), {'x'});
+    Group(File("b.jpg"), {File("..\\victim.jpg", false)});
+    list->SetFocused(list->TopLevel(0)->child(0));
+    review->taTWDeleteExecute();
+    EXPECT_TRUE(std::filesystem::exists(drive.path() / "victim.jpg"));
+    // Reported as a deletion that failed (after the load error of the one-byte "picture").
+    ASSERT_FALSE(services.messages.empty());
+    EXPECT_EQ(services.messages.back().text.rfind("Windows 无法删除:", 0), 0u);
+    EXPECT_FALSE(files["..\\victim.jpg"]->Missing);
+}
+
 TEST_F(ReviewTest, CommandsWithoutAFocusedRowDoNothing)
 {
     ThreeGroups();

@@ -1,0 +1,106 @@
+// Shows the main window on its duplicate page with real groups: pictures and their edited copies
+// are written to a scratch folder (drive C:), analysed and searched, and the second group is
+// selected. The window closes itself after the given number of seconds (default 8).
+
+#include "engine/tree/TTWCatalog.h"
+#include "engine/tree/TTWCatalogManager.h"
+#include "engine/tree/TTWFolderType.h"
+#include "engine/tree/TTWRootNode.h"
+#include "platform/DriveTable.h"
+#include "support/gWorldGlobal.h"
+#include "ui/frame/TfMain.h"
+#include "ui/main/QuorvaneMain.h"
+#include "ui/widgets/TreeListAdapter.h"
+#include "util/FakeDrive.h"
+
+#include "PictureWriter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTimer>
+
+#include <filesystem>
+#include <string>
+
+#include <stdlib.h>
+
+namespace {
+
+void Write(const std::filesystem::path& dir, const std::string& name, const qv::Bitmap& picture, int quality = 90)
+{
+    qvtools::WriteFile((dir / name).string(), qvtools::EncodeJpeg(picture, {quality, false, false, true}));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 8;
+    std::string scratch = (std::filesystem::temp_directory_path() / "qv-review-scene-XXXXXX").string();
+    if (!mkdtemp(scratch.data()))
+        return 1;
+    const std::filesystem::path root(scratch);
+    qv::FakeDriveTableScope drives(std::vector<qv::DriveEntry>{qvtest::Drive('C', scratch, qv::DRIVE_FIXED, "PHOTOS")});
+    std::filesystem::create_directories(root / "prog");
+    std::filesystem::create_directories(root / "Photos/2023");
+    std::filesystem::create_directories(root / "Photos/Inbox");
+
+    const std::filesystem::path year = root / "Photos/2023";
+    const std::filesystem::path inbox = root / "Photos/Inbox";
+    for (unsigned seed : {3u, 11u, 17u, 23u}) {
+        const qv::Bitmap photo = qvtools::PhotoLikePicture(1200, 900, seed);
+        const std::string name = "IMG_" + std::to_string(4100 + seed);
+        Write(year, name + ".jpg", photo);
+        Write(inbox, name + " (small).jpg", qvtools::Resized(photo, 600, 450));
+        if (seed % 2 == 1)
+            Write(inbox, name + " (copy).jpg", photo, 70);
+    }
+    Write(year, "IMG_4200.jpg", qvtools::PhotoLikePicture(1200, 900, 99));
+
+    QApplication app(argc, argv);
+    gWorldGlobal::Initialize("C:\\prog\\quorvane");
+    qv::PrepareApplication();
+    std::unique_ptr<TfMain> window = qv::CreateMainWindow();
+    TfMain& w = *window;
+    w.show();
+    w.setGeometry(0, 24, 1024, 720);
+
+    TTWCatalogManager& m = *w.TWCatalogManager1;
+    TTWCatalog* db = m.AddCatalog();
+    db->Name = "照片";
+    db->FileName = "C:\\prog\\photos.qdb";
+    for (const char* path : {"C:\\Photos\\2023", "C:\\Photos\\Inbox"}) {
+        TTWRootNode* folder = db->AddRoot();
+        folder->FolderType = std::string(path).ends_with("Inbox") ? ftInput : ftCollection;
+        folder->IncludeSubfolders = true;
+        folder->SetPath(path);
+    }
+    m.RefreshAll();
+    m.AnalyzeAll(true, true);
+    m.ScanForImages = true;
+    m.CheckImgRatio = true;
+    m.ImgRatioDiff = 0.05;
+    m.CompareIsParent = false;
+    m.BCListOption = bcNormal;
+    w.ClearDupeList();
+    std::int32_t groups = 0, dupes = 0, marked = 0;
+    TDateTime elapsed = 0;
+    m.FindDupes(groups, dupes, marked, elapsed);
+    w.UpdateRunCommands(); // the runs above went past the window's own commands
+    w.taCompare->trigger();
+    if (w.taAssistant->isChecked())
+        w.taAssistant->trigger();
+    w.taTWViewFullSize->trigger(); // fit view: whole pictures side by side
+    if (w.tlDupeList->TopLevelCount() > 1) {
+        w.tlDupeList->SetFocused(w.tlDupeList->TopLevel(1));
+        w.taTWMarkDelete->trigger(); // its first member, now focused, marked for deletion
+    }
+    QTimer::singleShot(seconds * 1000, &w, [&w] {
+        w.hide();
+        QApplication::quit();
+    });
+    const int code = QApplication::exec();
+    window.reset();
+    std::filesystem::remove_all(root);
+    return code;
+}
