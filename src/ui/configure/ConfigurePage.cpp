@@ -1,0 +1,164 @@
+#include "ui/configure/ConfigurePage.h"
+
+#include "ui/widgets/RadioGroup.h"
+#include "ui/widgets/RangeSpinEdit.h"
+
+#include <QCheckBox>
+#include <QFont>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPalette>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kNavy(0, 0, 128);
+const QColor kInfoBk(255, 255, 225);
+
+void Fill(QWidget* w, const QColor& colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, colour);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+QCheckBox* CheckBox(QWidget* parent, const char* name, const char* caption, QRect at, bool checked)
+{
+    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(at);
+    box->setChecked(checked);
+    return box;
+}
+
+RangeSpinEdit* SpinEdit(QWidget* parent, const char* name, QRect at, int decimals, double max, double step,
+                        double value)
+{
+    auto* edit = new RangeSpinEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(at);
+    edit->setDecimals(decimals);
+    edit->setRange(0, max);
+    edit->setSingleStep(step);
+    edit->setValue(value);
+    return edit;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const char* caption, QRect at)
+{
+    auto* label = new QLabel(QString::fromUtf8(caption), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(at);
+    return label;
+}
+
+RadioGroup* Radios(QWidget* parent, const char* name, const char* caption, const QStringList& items, QRect at)
+{
+    auto* group = new RadioGroup(QString::fromUtf8(caption), items, parent);
+    group->setObjectName(QString::fromLatin1(name));
+    group->setGeometry(at);
+    group->SetItemIndex(0);
+    return group;
+}
+
+} // namespace
+
+ConfigurePage::ConfigurePage(QWidget* parent) : QWidget(parent)
+{
+    Panel7 = new QFrame(this);
+    Panel7->setObjectName(QStringLiteral("Panel7"));
+    Panel7->setFrameShape(QFrame::Panel);
+    Panel7->setFrameShadow(QFrame::Raised);
+    Fill(Panel7, kNavy);
+    QFont panelFont(QStringLiteral("Arial"));
+    panelFont.setPixelSize(13);
+    Panel7->setFont(panelFont);
+
+    Label15 = new QLabel(QString::fromUtf8("配置:"), Panel7);
+    Label15->setObjectName(QStringLiteral("Label15"));
+    Label15->setGeometry(4, 2, 133, 27);
+    QFont titleFont(QString::fromUtf8("宋体"));
+    titleFont.setPixelSize(20);
+    titleFont.setBold(true);
+    Label15->setFont(titleFont);
+    QPalette panelPalette = Panel7->palette();
+    panelPalette.setColor(QPalette::WindowText, Qt::white);
+    Panel7->setPalette(panelPalette);
+    QPalette titlePalette = Label15->palette();
+    titlePalette.setColor(QPalette::WindowText, kInfoBk);
+    Label15->setPalette(titlePalette);
+
+    Shape6 = new QFrame(Panel7);
+    Shape6->setObjectName(QStringLiteral("Shape6"));
+    Shape6->setFrameShape(QFrame::NoFrame);
+    Shape6->setFixedSize(190, 29);
+    Fill(Shape6, kNavy);
+
+    // The strip spans the top of the page and the shape keeps to its right edge inside the
+    // strip's bevel; every other control stays where it is put.
+    Panel7->setFixedHeight(31);
+    auto* strip = new QHBoxLayout(Panel7);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->addStretch();
+    strip->addWidget(Shape6);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(Panel7);
+    column->addStretch();
+
+    cbDeleteToRecycle = CheckBox(this, "cbDeleteToRecycle", "删除到回收站", {420, 40, 145, 17}, false);
+    seFuzzFactor = SpinEdit(this, "seFuzzFactor", {208, 56, 61, 21}, 0, 100, 5, 20);
+    seImageRatio = SpinEdit(this, "seImageRatio", {208, 116, 69, 21}, 2, 5000, 0.01, 0.05);
+    rgListCreationOptions =
+        Radios(this, "rgListCreationOptions", "创建列表选项",
+               {QString::fromUtf8("标准"), QString::fromUtf8("忽略旧标记"), QString::fromUtf8("比较所有图片")},
+               {12, 40, 137, 89});
+    cbBaseIsParent = CheckBox(this, "cbBaseIsParent", "在比较后的图片上做标记", {12, 150, 170, 17}, true);
+    cbCheckRatio = CheckBox(this, "cbCheckRatio", "校验比率", {208, 84, 97, 17}, true);
+    cbCheckSet = CheckBox(this, "cbCheckSet", "过滤器灵敏度", {208, 144, 135, 17}, true);
+    cbCheckSet->setToolTip(QString::fromUtf8("删除错误列表"));
+    rgScanFor =
+        Radios(this, "rgScanFor", "扫描为",
+               {QString::fromUtf8("灵敏 (图片和文件)"), QString::fromUtf8("只对图片"), QString::fromUtf8("只对文件")},
+               {12, 180, 157, 89});
+    cbMarkIfCRC = CheckBox(this, "cbMarkIfCRC", "是否 CRC 校验", {208, 176, 135, 17}, true);
+
+    Label12 = Label(this, "Label12", "微调系数:", {208, 40, 58, 13});
+    Label13 = Label(this, "Label13", "图片比较:", {208, 100, 60, 13});
+
+    QWidget* order[] = {cbDeleteToRecycle, seFuzzFactor, seImageRatio, rgListCreationOptions,
+                        cbBaseIsParent,    cbCheckRatio, cbCheckSet,   rgScanFor,
+                        cbMarkIfCRC};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+ConfigureValues ConfigurePage::Values() const
+{
+    ConfigureValues v;
+    v.DeleteToRecycle = cbDeleteToRecycle->isChecked();
+    v.FuzzFactor = seFuzzFactor->value();
+    v.ImageRatio = seImageRatio->value();
+    v.ListCreationOption = rgListCreationOptions->ItemIndex();
+    v.BaseIsParent = cbBaseIsParent->isChecked();
+    v.CheckRatio = cbCheckRatio->isChecked();
+    v.CheckSet = cbCheckSet->isChecked();
+    v.ScanFor = rgScanFor->ItemIndex();
+    v.MarkIfCRC = cbMarkIfCRC->isChecked();
+    return v;
+}
+
+void ConfigurePage::SetValues(const ConfigureValues& v)
+{
+    cbDeleteToRecycle->setChecked(v.DeleteToRecycle);
+    seFuzzFactor->setValue(v.FuzzFactor);
+    seImageRatio->setValue(v.ImageRatio);
+    rgListCreationOptions->SetItemIndex(v.ListCreationOption);
+    cbBaseIsParent->setChecked(v.BaseIsParent);
+    cbCheckRatio->setChecked(v.CheckRatio);
+    cbCheckSet->setChecked(v.CheckSet);
+    rgScanFor->SetItemIndex(v.ScanFor);
+    cbMarkIfCRC->setChecked(v.MarkIfCRC);
+}
