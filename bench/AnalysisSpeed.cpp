@@ -12,20 +12,17 @@
 #include "engine/tree/TTWRootNode.h"
 #include "platform/DriveTable.h"
 
+#include "BenchPhotos.h"
 #include "BenchTiming.h"
-#include "PictureWriter.h"
 #include "util/FakeDrive.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
@@ -34,95 +31,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWidth = 4000;
-constexpr int kHeight = 3000;
 constexpr int kRuns = 3;
 
 using qvbench::Clock;
+using qvbench::kPhotoHeight;
+using qvbench::kPhotoWidth;
 using qvbench::Seconds;
-
-std::uint32_t Next(std::uint32_t& state)
-{
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
-
-// A photo-like picture: a sky-to-ground gradient, a few soft shapes, a striped region of fine
-// detail and per-pixel grain, all chosen from the seed.
-qv::Bitmap Photo(unsigned seed)
-{
-    std::uint32_t rng = 2463534242u ^ (seed * 2654435761u);
-    const auto any = [&](int n) { return static_cast<int>(Next(rng) % static_cast<std::uint32_t>(n)); };
-    qv::Bitmap b(kWidth, kHeight);
-    int top[3];
-    int bottom[3];
-    for (int c = 0; c < 3; ++c) {
-        top[c] = any(256);
-        bottom[c] = any(256);
-    }
-    for (int y = 0; y < kHeight; ++y) {
-        std::uint8_t* p = b.row(y);
-        for (int x = 0; x < kWidth; ++x, p += 3)
-            for (int c = 0; c < 3; ++c)
-                p[c] = static_cast<std::uint8_t>((top[c] * (kHeight - y) + bottom[c] * y) / kHeight);
-    }
-    const int shapes = 4 + any(8);
-    for (int s = 0; s < shapes; ++s) {
-        const int cx = any(kWidth);
-        const int cy = any(kHeight);
-        const int r = 100 + any(900);
-        const int colour[3] = {any(256), any(256), any(256)};
-        for (int y = std::max(0, cy - r); y < std::min(kHeight, cy + r); ++y)
-            for (int x = std::max(0, cx - r); x < std::min(kWidth, cx + r); ++x) {
-                const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-                if (d2 > r * r)
-                    continue;
-                std::uint8_t* p = b.pixel(x, y);
-                for (int c = 0; c < 3; ++c)
-                    p[c] = static_cast<std::uint8_t>((colour[c] * 3 + p[c]) / 4);
-            }
-    }
-    // Foliage-like detail: stripes whose period changes across the region.
-    const int x0 = any(kWidth / 2);
-    const int y0 = any(kHeight / 2);
-    for (int y = y0; y < y0 + kHeight / 2; ++y)
-        for (int x = x0; x < x0 + kWidth / 2; ++x) {
-            std::uint8_t* p = b.pixel(x, y);
-            const int v = ((x * (3 + y % 7) + y * 5) / 4) % 40 - 20;
-            for (int c = 0; c < 3; ++c)
-                p[c] = static_cast<std::uint8_t>(std::clamp(p[c] + v, 0, 255));
-        }
-    for (int y = 0; y < kHeight; ++y) {
-        std::uint8_t* p = b.row(y);
-        for (int i = 0; i < kWidth * 3; ++i)
-            p[i] = static_cast<std::uint8_t>(std::clamp(p[i] + static_cast<int>(Next(rng) % 21) - 10, 0, 255));
-    }
-    return b;
-}
-
-fs::path MakePhotos(int count)
-{
-    const fs::path top = qvbench::MakeTempFolder("qvbench-analysis");
-    const fs::path folder = top / "Photos";
-    fs::create_directories(folder);
-    std::atomic<int> next{0};
-    std::vector<std::thread> workers;
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
-    for (unsigned t = 0; t < threads; ++t)
-        workers.emplace_back([&] {
-            for (int i = next++; i < count; i = next++) {
-                char name[32];
-                std::snprintf(name, sizeof name, "IMG_%04d.JPG", i);
-                qvtools::WriteFile((folder / name).string(),
-                                   qvtools::EncodeJpeg(Photo(static_cast<unsigned>(i)), {92}));
-            }
-        });
-    for (auto& w : workers)
-        w.join();
-    return top;
-}
 
 // libjpeg alone, as fast as it goes: the whole file read into memory, decoded from there at the
 // scale the signature uses, rows dropped.
@@ -169,9 +83,9 @@ void ForgetResults(TTWFolderNode* folder)
 int main(int argc, char** argv)
 {
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-    std::printf("making %d photos of %d x %d...\n", count, kWidth, kHeight);
+    std::printf("making %d photos of %d x %d...\n", count, kPhotoWidth, kPhotoHeight);
     const auto made = Clock::now();
-    const fs::path top = MakePhotos(count);
+    const fs::path top = qvbench::MakePhotos(count, "qvbench-analysis");
     std::uintmax_t bytes = 0;
     std::vector<std::string> files;
     for (const auto& e : fs::directory_iterator(top / "Photos")) {
