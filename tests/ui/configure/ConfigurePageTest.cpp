@@ -211,10 +211,3 @@ TEST(ConfigurePage, SettingsReachEveryControlByNameAndProperty)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
