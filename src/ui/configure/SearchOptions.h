@@ -14,6 +14,8 @@ struct ConfigureValues
     bool CheckSet = true;
     int ScanFor = 0; // -1: no item selected
     bool MarkIfCRC = true;
+
+    bool operator==(const ConfigureValues&) const = default;
 };
 
 // Copies the page into the manager's search properties. With no list-creation item selected

@@ -24,12 +24,15 @@ class QSplitter;
 class QStackedWidget;
 class QToolBar;
 class QToolButton;
+class ConfigurePage;
 class TFormStorage;
 class TDupeReview;
 class TPicturePanes;
 class TStatusBar;
+class TTWCatalog;
 class TTWDupeParent;
 class TTWFileNode;
+class TTWRootNode;
 class TodaImage;
 class TreeListAdapter;
 
@@ -160,13 +163,35 @@ class TfMain : public QMainWindow
     void taApplyFolderExecute(QObject* Sender);
 
     // --- Runs and configuration page
-    // (placeholder: the run commands' and configuration page's members follow here)
+    ConfigurePage* pConfigure = nullptr; // the controls of the page "Configure"
+    QMenu* pmDatabasesAnalyze = nullptr; // drop-down menu of the split button tbbRefreshDatabases
     void BuildConfigurePage();
     void taRefreshDatabasesExecute(QObject* Sender);
     void taForceRefreshExecute(QObject* Sender);
     void taAnalyzeAllExecute(QObject* Sender);
     void taForceAnalyzeExecute(QObject* Sender);
     void taDoScanExecute(QObject* Sender);
+
+    // The engine object of the focused row of tlDatabases: a database at level 0, else a
+    // cataloged folder; Focused is false without a focused row.
+    struct DatabaseRow
+    {
+        bool Focused = false;
+        TTWCatalog* Catalog = nullptr;
+        TTWRootNode* Root = nullptr;
+    };
+    DatabaseRow FocusedDatabaseRow() const;
+    // Helpers of the run commands.
+    void BuildRunButtons(); // the drop-down menu of the databases page's split button
+    // The focused row for a forced run; without one, after the given message, a row of nothing.
+    // Nothing either while a run is active (the commands are disabled then).
+    DatabaseRow ForcedRunRow(const char* withoutRow);
+    void BeginBusy(); // wait cursor up, page commands off
+    void EndBusy();   // page commands on, wait cursor down, beep
+    bool IsOpen(const TTWCatalog* catalog) const;
+    void SaveForcedDatabase(TTWCatalog* catalog);
+    void StartProgress(std::int32_t max);
+    void CloseAnalysis(const char* endLine);
 
     // --- Duplicate review
     QSplitter* Splitter2 = nullptr;         // between the list and the picture area

@@ -5,9 +5,6 @@
 #include <cstdint>
 #include <string>
 
-// The rule the log sets above and below a search summary.
-inline const std::string kSummaryRule(51, '=');
-
 // The four lines shown and logged after a duplicate search: the heading, the numbers of groups
 // and of their members, the time taken and the number of markings.
 std::string SearchSummaryText(std::int32_t groupCount, std::int32_t dupeCount, TDateTime elapsed,

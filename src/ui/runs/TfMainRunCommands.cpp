@@ -1,19 +1,192 @@
 #include "ui/frame/TfMain.h"
 
-// Refresh and analysis commands.
+#include "engine/tree/TTWCatalog.h"
+#include "engine/tree/TTWRootNode.h"
+#include "platform/StreamErrors.h"
+#include "support/gWorldGlobal.h"
+#include "ui/frame/AppMessageDlg.h"
+#include "ui/frame/StatusBar.h"
+#include "ui/frame/WaitCursor.h"
+#include "ui/runs/ClosingSteps.h"
+#include "ui/widgets/TreeListAdapter.h"
+
+#include <QMenu>
+#include <QToolButton>
+
+// Refresh and analysis commands of the databases page.
+
+namespace {
+
+const char* const kAnalyzeAllStarts = " - 启动分析全部文件   ";
+const char* const kAnalyzeAllEnds = " - 全部文件分析完成。  ";
+const char* const kForceAnalyzeStarts = " - 启动强制分析         ";
+const char* const kForceAnalyzeEnds = " - 强制分析完成          ";
+const char* const kRefreshWithoutRow = "请选择一个文件夹再更新。          ";
+const char* const kAnalyzeWithoutRow = "请选择一个文件夹再分析            ";
+
+} // namespace
+
+TfMain::DatabaseRow TfMain::FocusedDatabaseRow() const
+{
+    DatabaseRow row;
+    const auto* tree = findChild<const TreeListAdapter*>(QStringLiteral("tlDatabases"));
+    QTreeWidgetItem* node = tree ? tree->Focused() : nullptr;
+    if (!node)
+        return row;
+    row.Focused = true;
+    if (TreeListAdapter::Level(node) == 0)
+        row.Catalog = TreeListAdapter::DataAs<TTWCatalog>(node);
+    else
+        row.Root = TreeListAdapter::DataAs<TTWRootNode>(node);
+    return row;
+}
+
+bool TfMain::IsOpen(const TTWCatalog* catalog) const
+{
+    return catalog && TWCatalogManager1->Catalogs.IndexOf(catalog) >= 0;
+}
+
+void TfMain::SaveForcedDatabase(TTWCatalog* catalog)
+{
+    try {
+        catalog->SaveToFile(catalog->FileName);
+    } catch (const qv::EFCreateError& e) {
+        // The results stay in memory for the next save; the log tells why this one failed.
+        LogError(e.what(), catalog->FileName);
+    }
+}
+
+TfMain::DatabaseRow TfMain::ForcedRunRow(const char* withoutRow)
+{
+    if (TWCatalogManager1->Runs().Running())
+        return {};
+    const DatabaseRow row = FocusedDatabaseRow();
+    if (!row.Focused)
+        AppMessageDlg(withoutRow, qv::MsgDlgType::Error, qv::mbOK, 0);
+    return row;
+}
+
+void TfMain::BeginBusy()
+{
+    qv::StartWait();
+    EnablePageActions(false);
+}
+
+void TfMain::EndBusy()
+{
+    EnablePageActions(true);
+    qv::StopWait();
+    qv::Services().Beep();
+}
 
 void TfMain::taRefreshDatabasesExecute(QObject* /*Sender*/)
 {
+    if (TWCatalogManager1->Runs().Running())
+        return;
+    BeginBusy();
+    WithClosingSteps(
+        [&] {
+            TWCatalogManager1->RefreshAll();
+            RefreshDatabaseTree();
+        },
+        [&] { EndBusy(); });
 }
 
 void TfMain::taForceRefreshExecute(QObject* /*Sender*/)
 {
+    const DatabaseRow row = ForcedRunRow(kRefreshWithoutRow);
+    if (!row.Catalog && !row.Root)
+        return;
+    BeginBusy();
+    WithClosingSteps(
+        [&] {
+            if (row.Catalog)
+                row.Catalog->Refresh(true);
+            else
+                row.Root->Refresh(true);
+            TWCatalogManager1->UpdateCounts();
+            RefreshDatabaseTree();
+        },
+        [&] { EndBusy(); });
 }
 
 void TfMain::taAnalyzeAllExecute(QObject* /*Sender*/)
 {
+    TTWCatalogManager& manager = *TWCatalogManager1;
+    if (manager.Runs().Running())
+        return;
+    BeginBusy();
+    WithClosingSteps(
+        [&] {
+            LogEvent(kAnalyzeAllStarts);
+            manager.RefreshAll();
+            manager.UpdateCounts();
+            StartProgress(manager.Counts.Files);
+            manager.Cancelled = false;
+            manager.AnalyzeAll(true, true);
+            manager.SaveToFile(gWorldGlobal::ExeDir + "default.twc");
+            RefreshDatabaseTree();
+        },
+        [&] { CloseAnalysis(kAnalyzeAllEnds); });
 }
 
 void TfMain::taForceAnalyzeExecute(QObject* /*Sender*/)
 {
+    const DatabaseRow row = ForcedRunRow(kAnalyzeWithoutRow);
+    if (!row.Catalog && !row.Root)
+        return;
+    BeginBusy();
+    WithClosingSteps(
+        [&] {
+            LogEvent(kForceAnalyzeStarts);
+            TWCatalogManager1->Cancelled = false;
+            // The engine refuses to free databases and folders while they run, and nothing runs
+            // between the steps, so the row's objects live until the end; the save still checks.
+            TTWCatalog* catalog = row.Catalog ? row.Catalog : row.Root->Catalog;
+            if (row.Catalog) {
+                row.Catalog->Refresh(true);
+                StartProgress(row.Catalog->Counts.Files);
+                row.Catalog->Analyze(true, true, true);
+            } else {
+                row.Root->Refresh(true);
+                if (catalog)
+                    catalog->UpdateCounts();
+                StartProgress(row.Root->Counts.Files);
+                row.Root->Analyze(true, true, true);
+            }
+            if (IsOpen(catalog))
+                SaveForcedDatabase(catalog);
+            TWCatalogManager1->UpdateCounts();
+            RefreshDatabaseTree();
+        },
+        [&] { CloseAnalysis(kForceAnalyzeEnds); });
+}
+
+void TfMain::StartProgress(std::int32_t max)
+{
+    FProgressPos = 0;
+    FProgressMax = max;
+    FProgressStart = qv::NowDateTime();
+}
+
+void TfMain::CloseAnalysis(const char* endLine)
+{
+    StatusBar1->SetPanelText(2, QString());
+    StatusBar1->SetPanelText(3, QString());
+    LogEvent(endLine);
+    EndBusy();
+}
+
+void TfMain::BuildRunButtons()
+{
+    pmDatabasesAnalyze = new QMenu(this);
+    pmDatabasesAnalyze->setObjectName(QStringLiteral("pmDatabasesAnalyze"));
+    pmDatabasesAnalyze->addActions({taRefreshDatabases, taForceRefresh});
+    pmDatabasesAnalyze->addSeparator();
+    pmDatabasesAnalyze->addActions({taAnalyzeAll, taForceAnalyze});
+    // The databases page runs its split button's own part; the drop-down part is this menu.
+    if (auto* split = findChild<QToolButton*>(QStringLiteral("tbbRefreshDatabases"))) {
+        split->setMenu(pmDatabasesAnalyze);
+        split->setPopupMode(QToolButton::MenuButtonPopup);
+    }
 }

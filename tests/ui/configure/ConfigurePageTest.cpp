@@ -67,17 +67,7 @@ TEST(ConfigurePage, ControlsSitAtTheirPlacesInTabOrder)
 TEST(ConfigurePage, StartsWithTheDesignValues)
 {
     ConfigurePage page;
-    const ConfigureValues v = page.Values();
-    const ConfigureValues d;
-    EXPECT_EQ(v.DeleteToRecycle, d.DeleteToRecycle);
-    EXPECT_EQ(v.FuzzFactor, d.FuzzFactor);
-    EXPECT_DOUBLE_EQ(v.ImageRatio, d.ImageRatio);
-    EXPECT_EQ(v.ListCreationOption, d.ListCreationOption);
-    EXPECT_EQ(v.BaseIsParent, d.BaseIsParent);
-    EXPECT_EQ(v.CheckRatio, d.CheckRatio);
-    EXPECT_EQ(v.CheckSet, d.CheckSet);
-    EXPECT_EQ(v.ScanFor, d.ScanFor);
-    EXPECT_EQ(v.MarkIfCRC, d.MarkIfCRC);
+    EXPECT_TRUE(page.Values() == ConfigureValues{});
     EXPECT_EQ(page.seImageRatio->text(), QStringLiteral("0.05"));
     EXPECT_EQ(page.rgScanFor->Button(0)->text(), QString::fromUtf8("灵敏 (图片和文件)"));
 }
@@ -192,22 +182,22 @@ TEST(ConfigurePage, SettingsReachEveryControlByNameAndProperty)
         ASSERT_NE(control, nullptr) << s.name;
         EXPECT_TRUE(control->setProperty(s.property, s.value)) << s.name;
     }
+    ConfigureValues want;
+    want.ListCreationOption = -1;
+    want.ScanFor = 2;
+    want.BaseIsParent = false;
+    want.FuzzFactor = 100; // a stored 150 comes back as the top of the range
+    want.CheckRatio = false;
+    want.ImageRatio = 1.5;
+    want.CheckSet = false;
+    want.MarkIfCRC = false;
+    want.DeleteToRecycle = true;
     const ConfigureValues v = page.Values();
-    EXPECT_EQ(v.ListCreationOption, -1);
-    EXPECT_EQ(v.ScanFor, 2);
-    EXPECT_FALSE(v.BaseIsParent);
-    EXPECT_EQ(v.FuzzFactor, 100); // a stored 150 comes back as the top of the range
-    EXPECT_FALSE(v.CheckRatio);
-    EXPECT_DOUBLE_EQ(v.ImageRatio, 1.5);
-    EXPECT_FALSE(v.CheckSet);
-    EXPECT_FALSE(v.MarkIfCRC);
-    EXPECT_TRUE(v.DeleteToRecycle);
+    EXPECT_TRUE(v == want);
 
     ConfigurePage other;
     other.SetValues(v);
-    EXPECT_EQ(other.Values().ScanFor, 2);
-    EXPECT_EQ(other.Values().ListCreationOption, -1);
-    EXPECT_TRUE(other.cbDeleteToRecycle->isChecked());
+    EXPECT_TRUE(other.Values() == want);
 }
 
 } // namespace
