@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <tuple>
@@ -48,7 +49,7 @@ using GroupValues = std::pair<std::string, std::vector<std::tuple<std::string, i
 std::vector<GroupValues> Groups(const TTWCatalogManager& m)
 {
     std::vector<GroupValues> groups;
-    for (const TTWDupeParent* g : m.DupeGroups) {
+    for (const std::unique_ptr<TTWDupeParent>& g : m.DupeGroups) {
         if (!g)
             continue;
         GroupValues v{g->FileNode->GetFullPath(), {}};
