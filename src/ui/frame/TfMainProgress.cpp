@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -29,6 +30,9 @@ void TfMain::TWCatalogManager1StateChange(TObject* /*Sender*/, TTWState State)
     StatusBar1->SetPanelText(0, QString::fromStdString(TWCatalogManager1->StateName(State)));
     UpdateRunCommands();
     QApplication::processEvents();
+    // A run reports idle just before it ends: look again once control is back in the event loop.
+    if (State == stIdle)
+        QTimer::singleShot(0, this, [this] { UpdateRunCommands(); });
 }
 
 void TfMain::TWCatalogManager1AnalyzeFile(TTWFileNode* /*FileNode*/, bool /*addfileinfo*/, bool /*addImageInfo*/,

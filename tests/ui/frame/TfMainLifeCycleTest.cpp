@@ -6,10 +6,12 @@
 #include "ui/settings/TFormStorage.h"
 #include "ui/util/WindowFixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QStackedWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -202,6 +204,53 @@ TEST_F(LifeCycleTest, ClosingDuringAnyAnalysisIsRefusedAndCancelsIt)
         EXPECT_TRUE(Close());
         Destroy();
         ui.messages.clear();
+    }
+}
+
+// While any run is active, the commands that start a run or free databases and folders are
+// held back; the others stay usable, and all come back when the run is over.
+TEST_F(LifeCycleTest, RunCommandsAreHeldBackWhileAnyRunIsActive)
+{
+    const char* held[] = {"taRefreshDatabases", "taForceRefresh", "taAnalyzeAll",   "taForceAnalyze",
+                          "taDoScan",           "taAddDatabase",  "taRemDatabase",  "taAddFolder",
+                          "taRemFolder",        "taApplyFolder",  "taApplyDatabase"};
+    const char* usable[] = {"taCancel", "taTWMarkDelete", "taTWDeleteMarked", "taSaveLog", "taAbout", "taExit"};
+    for (const bool oneDatabase : {false, true}) {
+        SCOPED_TRACE(oneDatabase ? "forced analysis of one database" : "analysis of all databases");
+        ListDatabases({"pics"});
+        for (int i = 0; i < 5; ++i)
+            drive.write("pics/f" + std::to_string(i) + ".txt", "file " + std::to_string(i));
+        TfMain& w = Open();
+        w.TickCount = TickAtFile;
+        TTWCatalogManager& m = *w.TWCatalogManager1;
+        m.RefreshAll();
+        QApplication::processEvents();
+        std::vector<std::string> enabledDuringRun;
+        g_atFile = [&] {
+            if (!enabledDuringRun.empty())
+                return;
+            enabledDuringRun.push_back("-");
+            for (QAction* a : w.findChildren<QAction*>())
+                if (a->isEnabled() && !a->objectName().isEmpty())
+                    enabledDuringRun.push_back(a->objectName().toStdString());
+        };
+        if (oneDatabase)
+            m.Catalogs.Get(0)->Analyze(true, true, true);
+        else
+            m.AnalyzeAll(true, true);
+        g_atFile = nullptr;
+        ASSERT_FALSE(enabledDuringRun.empty());
+        const auto enabled = [&](const char* name) {
+            return std::find(enabledDuringRun.begin(), enabledDuringRun.end(), name) != enabledDuringRun.end();
+        };
+        for (const char* name : held)
+            EXPECT_FALSE(enabled(name)) << name;
+        for (const char* name : usable)
+            EXPECT_TRUE(enabled(name)) << name;
+        QApplication::processEvents();
+        for (const char* name : held)
+            EXPECT_TRUE(Action(name)->isEnabled()) << name << " after the run";
+        Destroy();
     }
 }
 
