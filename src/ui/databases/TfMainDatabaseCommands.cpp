@@ -1,27 +1,307 @@
 #include "ui/frame/TfMain.h"
 
-// Database and folder commands.
+#include "engine/scan/TTWDriveList.h"
+#include "engine/tree/TTWCatalog.h"
+#include "engine/tree/TTWFolderType.h"
+#include "engine/tree/TTWRootNode.h"
+#include "platform/FileSystem.h"
+#include "platform/HostPath.h"
+#include "support/Gfilefun.h"
+#include "ui/frame/AppMessageDlg.h"
+#include "ui/frame/WaitCursor.h"
+#include "ui/widgets/DirectoryEdit.h"
+#include "ui/widgets/TreeImages.h"
+#include "ui/widgets/TreeListAdapter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+// Database and folder commands. Each works on the focused row of tlDatabases: the database
+// commands take a folder row for its database, the folder commands refuse a database row.
+
+namespace {
+
+std::string Blanks(int count)
+{
+    return std::string(static_cast<std::size_t>(count), ' ');
+}
+
+void ShowError(const std::string& text)
+{
+    AppMessageDlg(text, qv::MsgDlgType::Error, qv::mbOK, 0);
+}
+
+bool Confirmed(const std::string& text)
+{
+    return AppMessageDlg(text, qv::MsgDlgType::Confirmation, qv::mbYes | qv::mbNo, 0) == qv::mrYes;
+}
+
+// A file name the program can create: not empty, and none of the characters Windows refuses in
+// a name that the open dialog lets through.
+bool ValidDatabaseFileName(const std::string& fileName)
+{
+    return !fileName.empty() && fileName.find_first_of("<>\"[]|") == std::string::npos;
+}
+
+// The database row of a row: itself, or a folder row's parent.
+QTreeWidgetItem* DatabaseRow(QTreeWidgetItem* row)
+{
+    return TreeListAdapter::Level(row) == 0 ? row : row->parent();
+}
+
+// The start folder of the folder browser: a cataloged folder's path without its trailing
+// backslash, unless it is a drive root such as C:\.
+std::string BrowseStart(const QString& lastFolderPath)
+{
+    std::string path = lastFolderPath.toStdString();
+    if (path.size() > 1 && path.back() == '\\' && !qv::IsDriveRoot(path))
+        path.pop_back();
+    return path;
+}
+
+// The row of a database still in the tree, or none.
+QTreeWidgetItem* FindDatabaseRow(const TreeListAdapter& tree, const TTWCatalog* catalog)
+{
+    for (int i = 0; i < tree.TopLevelCount(); ++i)
+        if (TreeListAdapter::Data(tree.TopLevel(i)) == catalog)
+            return tree.TopLevel(i);
+    return nullptr;
+}
+
+} // namespace
+
+// The refreshes and loads below are runs: while they let window messages through, the run
+// commands are disabled; this enables them again once the command is done, on every way out.
+class TfMainRunCommandsUpdate
+{
+  public:
+    explicit TfMainRunCommandsUpdate(TfMain& window) : m_window(window) {}
+    ~TfMainRunCommandsUpdate() { m_window.UpdateRunCommands(); }
+    TfMainRunCommandsUpdate(const TfMainRunCommandsUpdate&) = delete;
+    TfMainRunCommandsUpdate& operator=(const TfMainRunCommandsUpdate&) = delete;
+
+  private:
+    TfMain& m_window;
+};
+
+void TfMain::OpenDatabase(const std::string& FileName, bool CanCreate)
+{
+    if (!ValidDatabaseFileName(FileName)) {
+        ShowError("Invalid filepath : \r\n" + FileName + "\r\n" + "不能创建数据库。" + Blanks(10));
+        return;
+    }
+    const bool exists = qv::FileExists(FileName);
+    if (!exists && !CanCreate)
+        return;
+
+    TfMainRunCommandsUpdate update(*this);
+    QTreeWidgetItem* row = tlDatabases->AddTopLevel();
+    TTWCatalog* catalog = TWCatalogManager1->AddCatalog();
+    try {
+        if (exists) {
+            catalog->LoadFromFile(FileName);
+        } else {
+            catalog->FileName = FileName;
+            catalog->Name = ExtractFileBaseName(FileName);
+        }
+        catalog->Refresh(false);
+        TreeListAdapter::SetCellText(row, tlcFilepath, QString::fromStdString(catalog->Name));
+        TreeListAdapter::SetCellText(row, tlcCount,
+                                     QString::number(catalog->Counts.Analyzed) + QStringLiteral(" / ") +
+                                         QString::number(catalog->Counts.Files));
+        TreeListAdapter::SetData(row, catalog);
+    } catch (...) {
+        // The load's or refresh's state events let window messages run: look both up again.
+        const int index = TWCatalogManager1->Catalogs.IndexOf(catalog);
+        if (index >= 0)
+            TWCatalogManager1->DeleteCatalog(index);
+        for (int i = 0; i < tlDatabases->TopLevelCount(); ++i)
+            if (tlDatabases->TopLevel(i) == row) {
+                tlDatabases->FreeNode(row);
+                break;
+            }
+        throw;
+    }
+    tlDatabases->SetImageIndex(row, tiDatabase);
+}
 
 void TfMain::taAddDatabaseExecute(QObject* /*Sender*/)
 {
+    TWCatalogManager1->Runs().CheckNotRunning("open a database");
+    const std::optional<std::string> chosen = qv::Services().OpenFileName(OpenDialog1);
+    if (!chosen)
+        return;
+    const std::optional<std::string> fileName = qv::ToDrivePath(*chosen);
+    if (!fileName) {
+        // A host name no drive path can hold (a backslash in a name).
+        ShowError("Invalid filepath : \r\n" + *chosen + "\r\n" + "不能创建数据库。" + Blanks(10));
+        return;
+    }
+    OpenDatabase(*fileName, true);
+    RefreshDatabaseTree();
 }
 
 void TfMain::taRemDatabaseExecute(QObject* /*Sender*/)
 {
+    QTreeWidgetItem* focused = tlDatabases->Focused();
+    if (!focused) {
+        ShowError("请选择一个数据库再删除。" + Blanks(11));
+        return;
+    }
+    TWCatalogManager1->Runs().CheckNotRunning("remove a database");
+    QTreeWidgetItem* row = DatabaseRow(focused);
+    const auto* catalog = TreeListAdapter::DataAs<TTWCatalog>(row);
+    if (!Confirmed("删除数据库:\r\n" + Blanks(5) + TreeListAdapter::CellText(row, tlcFilepath).toStdString()))
+        return;
+    ClearDupeList();
+    // The question let window messages run; the database may have gone meanwhile.
+    const int index = TWCatalogManager1->Catalogs.IndexOf(catalog);
+    if (index >= 0)
+        TWCatalogManager1->DeleteCatalog(index);
+    TWCatalogManager1->UpdateCounts();
+    RefreshDatabaseTree();
 }
 
 void TfMain::taApplyDatabaseExecute(QObject* /*Sender*/)
 {
+    QTreeWidgetItem* focused = tlDatabases->Focused();
+    if (!focused) {
+        ShowError("请选择一个数据库再改变。" + Blanks(11));
+        return;
+    }
+    QTreeWidgetItem* row = DatabaseRow(focused);
+    auto* catalog = TreeListAdapter::DataAs<TTWCatalog>(row);
+    if (!catalog)
+        return;
+    const QString name = DatabasesPage.eDBName->text();
+    if (name.isEmpty())
+        return;
+    catalog->Name = name.toStdString();
+    TreeListAdapter::SetCellText(row, tlcFilepath, name);
+    RefreshDatabaseTree();
 }
 
 void TfMain::taAddFolderExecute(QObject* /*Sender*/)
 {
+    QTreeWidgetItem* focused = tlDatabases->Focused();
+    if (!focused) {
+        ShowError("请选择一个数据库增加到。" + Blanks(11));
+        return;
+    }
+    TWCatalogManager1->Runs().CheckNotRunning("add a folder");
+    QTreeWidgetItem* row = DatabaseRow(focused);
+    auto* catalog = TreeListAdapter::DataAs<TTWCatalog>(row);
+    QTreeWidgetItem* lastFolder = TreeListAdapter::LastChild(row);
+    const std::string start = lastFolder ? BrowseStart(TreeListAdapter::CellText(lastFolder, tlcFilepath)) : std::string();
+
+    const std::optional<std::string> chosen = qv::Services().BrowseFolder(
+        "添加文件夹到数据库。" + Blanks(3), qv::ToHostPath(start).value_or(std::string()));
+    if (!chosen)
+        return;
+    const std::optional<std::string> folderPath = qv::ToDrivePath(*chosen);
+    // The browser let window messages run: find the database's row again.
+    row = FindDatabaseRow(*tlDatabases, catalog);
+    if (!folderPath || !catalog || !row)
+        return;
+
+    TfMainRunCommandsUpdate update(*this);
+    QTreeWidgetItem* folderRow = tlDatabases->AddChild(row);
+    TTWRootNode* root = catalog->AddRoot();
+    root->FolderType = ftStandard;
+    root->SetPath(*folderPath);
+    root->IncludeSubfolders = true;
+    TreeListAdapter::SetData(folderRow, root);
+    TreeListAdapter::SetCellText(folderRow, tlcFilepath, QString::fromStdString(*folderPath));
+    tlDatabases->SetImageIndex(folderRow, DriveTypeImage(root->DriveType));
+    tlDatabases->MakeVisible(folderRow);
+
+    struct Finally
+    {
+        TfMain& window;
+        ~Finally()
+        {
+            qv::StopWait();
+            window.RefreshDatabaseTree();
+        }
+    };
+    qv::StartWait();
+    Finally finally{*this};
+    root->Refresh(true);
+    if (TWCatalogManager1->Catalogs.IndexOf(catalog) >= 0)
+        catalog->UpdateCounts();
 }
 
 void TfMain::taRemFolderExecute(QObject* /*Sender*/)
 {
+    QTreeWidgetItem* row = tlDatabases->Focused();
+    if (!row) {
+        ShowError("请选择一个文件夹再删除。" + Blanks(9));
+        return;
+    }
+    if (TreeListAdapter::Level(row) == 0) {
+        ShowError("删除错误，你选定的是数据库，而不是文件夹，请选一个文件夹再删除。" + Blanks(3));
+        return;
+    }
+    TWCatalogManager1->Runs().CheckNotRunning("remove a folder");
+    const auto* root = TreeListAdapter::DataAs<TTWRootNode>(row);
+    const auto* rowCatalog = TreeListAdapter::DataAs<TTWCatalog>(row->parent());
+    if (!Confirmed("删除文件夹:\r\n" + Blanks(3) + TreeListAdapter::CellText(row, tlcFilepath).toStdString()))
+        return;
+    ClearDupeList();
+    // The question let window messages run: find the folder again through its database.
+    const int catalogIndex = TWCatalogManager1->Catalogs.IndexOf(rowCatalog);
+    if (root && catalogIndex >= 0) {
+        TTWCatalog* catalog = TWCatalogManager1->Catalogs.GetItem(catalogIndex);
+        const int index = catalog->Roots.IndexOf(root);
+        if (index >= 0) {
+            catalog->DeleteRoot(index);
+            catalog->UpdateCounts();
+        }
+    }
+    RefreshDatabaseTree();
 }
 
 void TfMain::taApplyFolderExecute(QObject* /*Sender*/)
 {
+    DatabasesPageWidgets& w = DatabasesPage;
+    QTreeWidgetItem* row = tlDatabases->Focused();
+    if (!row) {
+        ShowError("请选择一个文件夹再改变。" + Blanks(9));
+        return;
+    }
+    if (!TreeListAdapter::Data(row))
+        return;
+    if (TreeListAdapter::Level(row) == 0) {
+        ShowError("变化错误，你选定的是数据库，而不是文件夹，请选一个文件夹再变化。" + Blanks(3));
+        return;
+    }
+    auto* root = TreeListAdapter::DataAs<TTWRootNode>(row);
+    TWCatalogManager1->Runs().CheckNotRunning("change a folder");
+
+    root->FolderType = w.cbRFFolderType->currentIndex();
+    root->IncludeSubfolders = w.cbrfRecurse->isChecked();
+    const std::string path = w.deRFPath->text().toStdString();
+    if (path != root->Path) {
+        if (qv::DirectoryExists(path)) {
+            ClearDupeList();
+            TfMainRunCommandsUpdate update(*this);
+            root->SetPath(path);
+            w.lRFDriveLetter->setText(QString::fromStdString(root->Drive));
+            w.lRFDriveType->setText(QString::fromStdString(DriveTypeName(root->DriveType)));
+            w.lRFDiskVolume->setText(QString::fromStdString(root->VolumeLabel));
+            TreeListAdapter::SetCellText(row, tlcFilepath, QString::fromStdString(path));
+            tlDatabases->SetImageIndex(row, DriveTypeImage(root->DriveType));
+
+            qv::WaitCursor wait;
+            TTWCatalog* catalog = root->Catalog;
+            root->Refresh(true);
+            if (TWCatalogManager1->Catalogs.IndexOf(catalog) >= 0)
+                catalog->UpdateCounts();
+        } else {
+            ShowError("文件夹路径:\r\n" + Blanks(1) + path + "\r\n" + "不存在，不能使用路径。" + Blanks(13));
+        }
+    }
+    RefreshDatabaseTree();
 }

@@ -1,16 +1,255 @@
 #include "ui/frame/TfMain.h"
 
+#include "engine/scan/TTWDriveList.h"
+#include "engine/tree/TTWCatalog.h"
+#include "engine/tree/TTWRootNode.h"
+#include "platform/DriveTable.h"
+#include "platform/HostPath.h"
+#include "ui/databases/GuideColour.h"
+#include "ui/frame/SlotGuard.h"
+#include "ui/widgets/DirectoryEdit.h"
+#include "ui/widgets/PathCellDelegate.h"
+#include "ui/widgets/TreeImages.h"
+#include "ui/widgets/TreeListAdapter.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+
 // The databases page: tree of databases and cataloged folders, detail panels.
+
+namespace {
+
+QString Text(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QString CountText(const TTWCounts& counts)
+{
+    return QString::number(counts.Analyzed) + QStringLiteral(" / ") + QString::number(counts.Files);
+}
+
+// A header-bar button runs its command and follows the command's enabled state and hint.
+void BindButton(QToolButton* button, QAction* command)
+{
+    button->setEnabled(command->isEnabled());
+    button->setToolTip(command->toolTip());
+    QObject::connect(button, &QToolButton::clicked, command, [command] {
+        if (command->isEnabled())
+            command->trigger();
+    });
+    QObject::connect(command, &QAction::changed, button, [button, command] { button->setEnabled(command->isEnabled()); });
+}
+
+} // namespace
 
 void TfMain::BuildDatabasesPage()
 {
-}
+    DatabasesPageWidgets& w = DatabasesPage;
+    w = BuildDatabasesPageWidgets(pgDatabases);
+    tlDatabases = w.tlDatabases;
+    tlDatabases->SetImages(MakeTreeImages());
+    tlDatabases->SetOnCustomDrawCell(tlcFilepath, [this](TreeListCell& cell) { tlcFilepathCustomDrawCell(cell); });
+    tlDatabases->SetOnCustomDrawCell(tlcCount, [this](TreeListCell& cell) { tlcCountCustomDrawCell(cell); });
+    connect(tlDatabases, &TreeListAdapter::ChangeNode, this, [this](QTreeWidgetItem* oldNode, QTreeWidgetItem* node) {
+        qv::SlotGuard([&] { tlDatabasesChangeNode(tlDatabases, oldNode, node); });
+    });
 
-void TfMain::RefreshDatabaseTree()
-{
+    connect(w.eDBName, &QLineEdit::textChanged, this, [this] { qv::SlotGuard([&] { eDBNameChange(DatabasesPage.eDBName); }); });
+    connect(w.deRFPath, &QLineEdit::textChanged, this, [this] { qv::SlotGuard([&] { deRFPathChange(DatabasesPage.deRFPath); }); });
+    // The folder type reports only the user's choice; the check box also a change made from code.
+    connect(w.cbRFFolderType, &QComboBox::activated, this,
+            [this] { qv::SlotGuard([&] { deRFPathChange(DatabasesPage.cbRFFolderType); }); });
+    connect(w.cbrfRecurse, &QCheckBox::toggled, this, [this] { qv::SlotGuard([&] { deRFPathChange(DatabasesPage.cbrfRecurse); }); });
+    connect(w.deRFPath, &DirectoryEdit::BrowseRequested, this, [this] { qv::SlotGuard([&] { deRFPathBrowse(); }); });
+
+    BindButton(w.tbbAddDatabase, taAddDatabase);
+    BindButton(w.tbbRemDatabase, taRemDatabase);
+    BindButton(w.tbbSaveDatabase, taApplyDatabase);
+    BindButton(w.tbbAddFolder, taAddFolder);
+    BindButton(w.tbbRemFolder, taRemFolder);
+    BindButton(w.tbbSaveFolder, taApplyFolder);
+
+    OpenDialog1.title = "新建 / 打开数据库.";
+    OpenDialog1.filter = "Quorvane Database (*.qdb)|*.qdb";
+    OpenDialog1.defaultExt = "qdb";
+
+    pmDatabasesTree = new QMenu(tlDatabases);
+    pmDatabasesTree->setObjectName("pmDatabasesTree");
+    pmDatabasesTree->addActions({taAddDatabase, taRemDatabase});
+    pmDatabasesTree->addSeparator();
+    pmDatabasesTree->addActions({taAddFolder, taRemFolder});
+    pmDatabasesTree->addSeparator();
+    pmDatabasesTree->addActions({taForceRefresh, taForceAnalyze});
+    tlDatabases->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tlDatabases, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { pmDatabasesTree->popup(tlDatabases->viewport()->mapToGlobal(pos)); });
 }
 
 int TfMain::DatabaseRowCount() const
 {
-    return TWCatalogManager1->Catalogs.Count();
+    return tlDatabases->TopLevelCount();
+}
+
+void TfMain::RefreshDatabaseTree()
+{
+    TreeListAdapter* tree = tlDatabases;
+    const void* remembered = nullptr;
+    if (QTreeWidgetItem* focused = tree->Focused())
+        remembered = TreeListAdapter::Data(TreeListAdapter::Level(focused) == 0 ? focused : focused->parent());
+
+    tree->BeginUpdate();
+    tree->Clear();
+    for (TTWCatalog* catalog : TWCatalogManager1->Catalogs) {
+        QTreeWidgetItem* row = tree->AddTopLevel();
+        TreeListAdapter::SetData(row, catalog);
+        TreeListAdapter::SetCellText(row, tlcFilepath, Text(catalog->Name));
+        TreeListAdapter::SetCellText(row, tlcCount, CountText(catalog->Counts));
+        tree->SetImageIndex(row, tiDatabase);
+        if (catalog == remembered)
+            tree->SetFocused(row); // fills the panels already when it moves the focus
+        QList<QTreeWidgetItem*> folderRows;
+        folderRows.reserve(catalog->Roots.Count());
+        for (TTWRootNode* root : catalog->Roots) {
+            auto* folderRow = new QTreeWidgetItem;
+            TreeListAdapter::SetData(folderRow, root);
+            TreeListAdapter::SetCellText(folderRow, tlcFilepath, Text(root->Path));
+            TreeListAdapter::SetCellText(folderRow, tlcCount, CountText(root->Counts));
+            tree->SetImageIndex(folderRow, DriveTypeImage(root->DriveType));
+            folderRows.append(folderRow);
+        }
+        row->addChildren(folderRows);
+    }
+    tree->ExpandAll();
+    tree->EndUpdate();
+
+    tlDatabasesChangeNode(this, nullptr, tree->Focused());
+
+    if (tree->TopLevelCount() > 0) {
+        SetGuideColour(DatabasesPage.tbbAddDatabase, GuideColour::Normal);
+        QTreeWidgetItem* focused = tree->Focused();
+        const bool withoutFolders = focused && TreeListAdapter::ChildCount(focused) == 0;
+        SetGuideColour(DatabasesPage.tbbAddFolder, withoutFolders ? GuideColour::Yellow : GuideColour::Normal);
+    } else {
+        SetGuideColour(DatabasesPage.tbbAddDatabase, GuideColour::Yellow);
+    }
+}
+
+void TfMain::tlDatabasesChangeNode(QObject* /*Sender*/, QTreeWidgetItem* /*OldNode*/, QTreeWidgetItem* Node)
+{
+    DatabasesPageWidgets& w = DatabasesPage;
+    if (!Node || !TreeListAdapter::Data(Node)) {
+        ClearFolderPanel();
+        ClearDatabasePanel();
+        SetGuideColour(w.tbbAddDatabase, GuideColour::Red);
+        return;
+    }
+    SetGuideColour(w.tbbAddDatabase, GuideColour::Normal);
+
+    TTWCatalog* catalog = nullptr;
+    TTWRootNode* folder = nullptr;
+    if (TreeListAdapter::Level(Node) == 0) {
+        catalog = TreeListAdapter::DataAs<TTWCatalog>(Node);
+    } else {
+        folder = TreeListAdapter::DataAs<TTWRootNode>(Node);
+        catalog = TreeListAdapter::DataAs<TTWCatalog>(Node->parent());
+    }
+
+    if (catalog) {
+        EnablePanel(w.pDatabase, true);
+        w.eDBName->setText(Text(catalog->Name));
+        w.lDBPath->setText(Text(catalog->FileName));
+        SetGuideColour(w.tbbSaveDatabase, GuideColour::Normal);
+        SetGuideColour(w.tbbAddFolder, catalog->Roots.Count() == 0 ? GuideColour::Yellow : GuideColour::Normal);
+    } else {
+        SetGuideColour(w.tbbAddFolder, GuideColour::Normal);
+        ClearDatabasePanel();
+        EnablePanel(w.pDatabase, false);
+    }
+
+    if (folder) {
+        EnablePanel(w.pRootFolder, true);
+        w.cbrfRecurse->setChecked(folder->IncludeSubfolders);
+        w.deRFPath->setText(Text(folder->Path));
+        const bool knownType = folder->FolderType >= 0 && folder->FolderType < w.cbRFFolderType->count();
+        w.cbRFFolderType->setCurrentIndex(knownType ? folder->FolderType : -1);
+        w.lRFDriveLetter->setText(Text(folder->Drive));
+        w.lRFDriveType->setText(Text(DriveTypeName(folder->DriveType)));
+        w.lRFDiskVolume->setText(Text(folder->VolumeLabel));
+        SetGuideColour(w.tbbSaveFolder, GuideColour::Normal);
+    } else {
+        ClearFolderPanel();
+        EnablePanel(w.pRootFolder, false);
+    }
+}
+
+void TfMain::ClearDatabasePanel()
+{
+    DatabasesPage.eDBName->clear();
+    DatabasesPage.lDBPath->clear();
+    SetGuideColour(DatabasesPage.tbbSaveDatabase, GuideColour::Normal);
+}
+
+void TfMain::ClearFolderPanel()
+{
+    DatabasesPageWidgets& w = DatabasesPage;
+    w.cbrfRecurse->setChecked(false);
+    w.deRFPath->clear();
+    w.cbRFFolderType->setCurrentIndex(-1);
+    w.lRFDriveLetter->clear();
+    w.lRFDriveType->clear();
+    w.lRFDiskVolume->clear();
+    SetGuideColour(w.tbbSaveFolder, GuideColour::Normal);
+}
+
+void TfMain::EnablePanel(QWidget* Panel, bool Enabled)
+{
+    DatabasesPageWidgets& w = DatabasesPage;
+    if (Panel == w.pDatabase) {
+        w.eDBName->setEnabled(Enabled);
+    } else if (Panel == w.pRootFolder) {
+        w.deRFPath->setEnabled(Enabled);
+        w.cbRFFolderType->setEnabled(Enabled);
+        w.cbrfRecurse->setEnabled(Enabled);
+    }
+}
+
+void TfMain::tlcFilepathCustomDrawCell(TreeListCell& cell)
+{
+    DrawPathCell(cell);
+}
+
+void TfMain::tlcCountCustomDrawCell(TreeListCell& cell)
+{
+    // Silver marks the folders that the refresh and analysis of all databases pass over.
+    if (!cell.Node || TreeListAdapter::Level(cell.Node) == 0)
+        return;
+    const auto* folder = TreeListAdapter::DataAs<TTWRootNode>(cell.Node);
+    if (folder && folder->DriveType != qv::DRIVE_FIXED)
+        cell.Color = QColor(192, 192, 192);
+}
+
+void TfMain::eDBNameChange(QObject* /*Sender*/)
+{
+    SetGuideColour(DatabasesPage.tbbSaveDatabase, GuideColour::Yellow);
+}
+
+void TfMain::deRFPathChange(QObject* /*Sender*/)
+{
+    SetGuideColour(DatabasesPage.tbbSaveFolder, GuideColour::Yellow);
+}
+
+void TfMain::deRFPathBrowse()
+{
+    const std::string start = qv::ToHostPath(DatabasesPage.deRFPath->text().toStdString()).value_or(std::string());
+    const std::optional<std::string> chosen = qv::Services().BrowseFolder(std::string(), start);
+    if (!chosen)
+        return;
+    if (const std::optional<std::string> drivePath = qv::ToDrivePath(*chosen))
+        DatabasesPage.deRFPath->setText(Text(*drivePath));
 }

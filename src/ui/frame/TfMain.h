@@ -5,6 +5,7 @@
 #include "platform/DateTime.h"
 #include "platform/MessageBox.h"
 #include "platform/TickCount.h"
+#include "ui/databases/DatabasesPage.h"
 #include "ui/services/UiServices.h"
 
 #include <QMainWindow>
@@ -25,6 +26,7 @@ class QStackedWidget;
 class QToolBar;
 class QToolButton;
 class ConfigurePage;
+class QTreeWidgetItem;
 class TFormStorage;
 class TDupeReview;
 class TPicturePanes;
@@ -35,6 +37,7 @@ class TTWFileNode;
 class TTWRootNode;
 class TodaImage;
 class TreeListAdapter;
+struct TreeListCell;
 
 // The program's one main window. Its code is split by concern into the TfMain*.cpp files of the
 // folders under src/ui; each concern keeps its members in its own section below.
@@ -151,10 +154,29 @@ class TfMain : public QMainWindow
     std::unique_ptr<TFormStorage> FormStorage1;
 
     // --- Databases page (tree, panels, database and folder commands)
-    // (placeholder: the databases page's members follow here)
+    DatabasesPageWidgets DatabasesPage;     // every widget of the page, by its name
+    TreeListAdapter* tlDatabases = nullptr; // rows point at a TTWCatalog (level 0) or a TTWRootNode
+    QMenu* pmDatabasesTree = nullptr;
+
     void BuildDatabasesPage();
+    // Rebuilds the tree from the manager; the focus goes back to the database it was on.
     void RefreshDatabaseTree();
     int DatabaseRowCount() const; // top-level rows of tlDatabases
+    // Shows the focused row in the two panels.
+    void tlDatabasesChangeNode(QObject* Sender, QTreeWidgetItem* OldNode, QTreeWidgetItem* Node);
+    void ClearDatabasePanel();
+    void ClearFolderPanel();
+    void EnablePanel(QWidget* Panel, bool Enabled);
+    void tlcFilepathCustomDrawCell(TreeListCell& cell);
+    void tlcCountCustomDrawCell(TreeListCell& cell);
+    void eDBNameChange(QObject* Sender);
+    void deRFPathChange(QObject* Sender);
+    // The folder edit's browse button: a folder browser starting at the edit's folder.
+    void deRFPathBrowse();
+
+    // Adds the database of a file to the manager and the tree; creates an empty one for a file
+    // that does not exist when CanCreate. Undoes its additions when loading fails.
+    void OpenDatabase(const std::string& FileName, bool CanCreate);
     void taAddDatabaseExecute(QObject* Sender);
     void taRemDatabaseExecute(QObject* Sender);
     void taApplyDatabaseExecute(QObject* Sender);
