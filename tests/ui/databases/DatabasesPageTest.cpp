@@ -1,0 +1,268 @@
+#include "ui/databases/DatabasesPageFixture.h"
+
+#include "engine/tree/TTWCatalogManager.h"
+#include "ui/databases/GuideColour.h"
+#include "ui/widgets/DirectoryEdit.h"
+#include "ui/widgets/TreeImages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+using qvtest::DatabasesPageFixture;
+using ColourList = std::vector<std::string>;
+
+class DatabasesPageTest : public DatabasesPageFixture
+{
+  protected:
+    // Alpha with two folders, Beta without.
+    void TwoDatabases()
+    {
+        OpenOnDatabases();
+        AddDatabase("Alpha", {"C:\\a", "C:\\b"});
+        AddDatabase("Beta");
+        Window().RefreshDatabaseTree();
+    }
+
+    bool FolderPanelEnabled()
+    {
+        return Page().deRFPath->isEnabled() && Page().cbRFFolderType->isEnabled() && Page().cbrfRecurse->isEnabled();
+    }
+
+    bool FolderPanelEmpty()
+    {
+        return Page().deRFPath->text().isEmpty() && Page().cbRFFolderType->currentIndex() == -1 &&
+               !Page().cbrfRecurse->isChecked() && Page().lRFDriveLetter->text().isEmpty() &&
+               Page().lRFDriveType->text().isEmpty() && Page().lRFDiskVolume->text().isEmpty();
+    }
+};
+
+TEST_F(DatabasesPageTest, StartUpWithoutDatabasesShowsBothPanelsEmptyAndEnabled)
+{
+    OpenOnDatabases();
+    EXPECT_EQ(Tree().TopLevelCount(), 0);
+    EXPECT_TRUE(Page().eDBName->text().isEmpty());
+    EXPECT_TRUE(Page().lDBPath->text().isEmpty());
+    EXPECT_TRUE(Page().eDBName->isEnabled());
+    EXPECT_TRUE(FolderPanelEmpty());
+    EXPECT_TRUE(FolderPanelEnabled());
+    EXPECT_EQ(Colour(Page().tbbAddDatabase), "yellow");
+}
+
+TEST_F(DatabasesPageTest, OneDatabaseWithoutFoldersIsShownAtStartUp)
+{
+    {
+        // A catalog list from an earlier run, naming one database without folders.
+        TTWCatalogManager earlier;
+        TTWCatalog* catalog = earlier.AddCatalog();
+        catalog->Name = "照片";
+        catalog->FileName = "C:\\prog\\photos.qdb";
+        earlier.SaveToFile("C:\\prog\\default.twc");
+        earlier.ClearCatalogs();
+    }
+    OpenOnDatabases();
+    ASSERT_EQ(Tree().TopLevelCount(), 1);
+    EXPECT_EQ(FocusedText(), "照片");
+    EXPECT_EQ(Page().eDBName->text().toStdString(), "照片");
+    EXPECT_EQ(Page().lDBPath->text().toStdString(), "C:\\prog\\photos.qdb");
+    EXPECT_TRUE(FolderPanelEmpty());
+    EXPECT_FALSE(FolderPanelEnabled());
+    EXPECT_EQ(Colours(), (ColourList{"normal", "yellow", "normal", "normal"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"照片 0 / 0"}));
+}
+
+TEST_F(DatabasesPageTest, GuideColoursFollowEachEvent)
+{
+    TwoDatabases();
+    // Before each event all four buttons are red, so "unchanged" reads red.
+    struct Case
+    {
+        const char* event;
+        std::function<void()> setup;
+        std::function<void()> happen;
+        ColourList expected;
+    };
+    auto focus = [this](const char* row) { return [this, row] { Tree().SetFocused(Row(row)); }; };
+    auto focusQuietly = [this](const char* row) { return [this, row] { Tree().SetFocusedSilently(Row(row)); }; };
+    auto nothing = [] {};
+    auto rebuild = [this] { Window().RefreshDatabaseTree(); };
+    const Case cases[] = {
+        {"focus a database without folders", nothing, focus("Beta"), {"normal", "yellow", "normal", "normal"}},
+        {"focus a database with folders", focusQuietly("Beta"), focus("Alpha"), {"normal", "normal", "normal", "normal"}},
+        {"focus a folder row", nothing, focus("C:\\b"), {"normal", "normal", "normal", "normal"}},
+        {"handler without a row", nothing, [this] { Window().tlDatabasesChangeNode(&Window(), nullptr, nullptr); },
+         {"red", "red", "normal", "normal"}},
+        {"rebuild on a database without folders", focusQuietly("Beta"), rebuild, {"normal", "yellow", "normal", "normal"}},
+        {"rebuild on a folder row", focusQuietly("C:\\a"), rebuild, {"normal", "normal", "normal", "normal"}},
+        {"rebuild of an empty tree", [this] { Window().TWCatalogManager1->ClearCatalogs(); }, rebuild,
+         {"yellow", "red", "normal", "normal"}},
+        {"user edits the name", nothing, [this] { QTest::keyClicks(Page().eDBName, "x"); }, {"red", "red", "yellow", "red"}},
+        {"user edits the path", focus("C:\\a"), [this] { QTest::keyClicks(Page().deRFPath, "x"); },
+         {"red", "red", "red", "yellow"}},
+        {"user picks a folder type", focus("C:\\a"), [this] { QTest::keyClick(Page().cbRFFolderType, Qt::Key_Down); },
+         {"red", "red", "red", "yellow"}},
+        {"user clicks include subfolders", focus("C:\\a"), [this] { Page().cbrfRecurse->click(); },
+         {"red", "red", "red", "yellow"}},
+    };
+    for (const Case& c : cases) {
+        // The same two databases each time, Alpha focused.
+        Tree().Clear();
+        Window().TWCatalogManager1->ClearCatalogs();
+        AddDatabase("Alpha", {"C:\\a", "C:\\b"});
+        AddDatabase("Beta");
+        Window().RefreshDatabaseTree();
+        c.setup();
+        for (QToolButton* b : {Page().tbbAddDatabase, Page().tbbAddFolder, Page().tbbSaveDatabase, Page().tbbSaveFolder})
+            SetGuideColour(b, GuideColour::Red);
+        c.happen();
+        EXPECT_EQ(Colours(), c.expected) << c.event;
+    }
+}
+
+TEST_F(DatabasesPageTest, AnyRebuildMovesTheFocusFromAFolderToItsDatabase)
+{
+    TwoDatabases();
+    Tree().SetFocused(Row("C:\\b"));
+    EXPECT_TRUE(FolderPanelEnabled());
+    EXPECT_EQ(Page().deRFPath->text().toStdString(), "C:\\b");
+    Window().RefreshDatabaseTree();
+    EXPECT_EQ(FocusedText(), "Alpha");
+    EXPECT_TRUE(FolderPanelEmpty());
+    EXPECT_FALSE(FolderPanelEnabled());
+    EXPECT_EQ(Page().eDBName->text().toStdString(), "Alpha");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Alpha 0 / 0", "  C:\\a 0 / 0", "  C:\\b 0 / 0", "Beta 0 / 0"}));
+}
+
+TEST_F(DatabasesPageTest, WhenTheFocusedDatabaseIsGoneTheFirstRowTakesTheFocus)
+{
+    TwoDatabases();
+    AddDatabase("Gamma");
+    Window().RefreshDatabaseTree();
+    Tree().SetFocused(Row("Gamma"));
+    Window().RefreshDatabaseTree();
+    EXPECT_EQ(FocusedText(), "Gamma"); // kept while it exists
+    Window().TWCatalogManager1->DeleteCatalog(2);
+    Window().RefreshDatabaseTree();
+    EXPECT_EQ(FocusedText(), "Alpha");
+    EXPECT_EQ(Page().eDBName->text().toStdString(), "Alpha");
+}
+
+TEST_F(DatabasesPageTest, FillingThePanelsFromCodeLeavesApplyNormalAndDropsUnappliedEdits)
+{
+    TwoDatabases();
+    TTWRootNode* b = Window().TWCatalogManager1->Catalogs.GetItem(0)->Roots.GetItem(1);
+    b->IncludeSubfolders = false;
+    b->FolderType = 2;
+    b->VolumeLabel = "DATA";
+    Tree().SetFocused(Row("C:\\a"));
+    ASSERT_TRUE(Page().cbrfRecurse->isChecked());
+    Tree().SetFocused(Row("C:\\b")); // the check box changes from code
+    EXPECT_FALSE(Page().cbrfRecurse->isChecked());
+    EXPECT_EQ(Page().cbRFFolderType->currentText().toStdString(), "输入");
+    EXPECT_EQ(Page().lRFDriveLetter->text().toStdString(), "C:");
+    EXPECT_EQ(Page().lRFDriveType->text().toStdString(), "*FIXED*");
+    EXPECT_EQ(Page().lRFDiskVolume->text().toStdString(), "DATA");
+    EXPECT_EQ(Colour(Page().tbbSaveFolder), "normal");
+
+    Tree().SetFocused(Row("Alpha"));
+    QTest::keyClicks(Page().eDBName, " typed");
+    EXPECT_EQ(Colour(Page().tbbSaveDatabase), "yellow");
+    Tree().SetFocused(Row("Beta"));
+    EXPECT_EQ(Page().eDBName->text().toStdString(), "Beta");
+    EXPECT_EQ(Colour(Page().tbbSaveDatabase), "normal");
+    EXPECT_EQ(Window().TWCatalogManager1->Catalogs.GetItem(0)->Name, "Alpha");
+}
+
+// The colour a cell's background is drawn in, away from its text.
+QColor CellBackground(TreeListAdapter& tree, QTreeWidgetItem* row, int column, const QImage& shot)
+{
+    const QRect rowRect = tree.visualItemRect(row);
+    const int x = tree.header()->sectionViewportPosition(column) + tree.header()->sectionSize(column) - 3;
+    const QPoint inViewport(x, rowRect.center().y());
+    return shot.pixelColor(tree.viewport()->mapTo(&tree, inViewport) * shot.devicePixelRatio());
+}
+
+TEST_F(DatabasesPageTest, FolderRowsShowTheirDrivesPictureAndCountsAsTheEngineLeftThem)
+{
+    qvtest::TempDir media;
+    const std::string cd = media.mkdir("cd").string(), stick = media.mkdir("stick").string(),
+                      ram = media.mkdir("ram").string(), net = media.mkdir("net").string(),
+                      odd = media.mkdir("odd").string();
+    AddDrives({qvtest::Drive('D', cd, qv::DRIVE_CDROM, "DISC"), qvtest::Drive('E', stick, qv::DRIVE_REMOVABLE, "STICK"),
+               qvtest::Drive('F', ram, qv::DRIVE_RAMDISK, "RAM"), qvtest::Drive('G', net, qv::DRIVE_REMOTE, "SHARE"),
+               qvtest::Drive('H', odd, qv::DRIVE_UNKNOWN, "ODD")});
+    OpenOnDatabases();
+    drive.mkdir("fixed");
+    TTWCatalog* catalog = AddDatabase("Media");
+    for (const char* path : {"C:\\fixed", "D:\\", "E:\\", "F:\\", "G:\\", "H:\\", "Q:\\nowhere"})
+        catalog->AddRoot()->SetPath(path);
+    catalog->Counts.Files = 40; // as the engine last counted, whatever the tree holds now
+    catalog->Counts.Analyzed = 12;
+    AddDatabase("Empty");
+    Window().RefreshDatabaseTree();
+    Tree().SetFocused(Row("Empty")); // no folder row selected, so none is drawn highlighted
+
+    struct Expect
+    {
+        const char* path;
+        int image;
+        bool silver;
+    };
+    const Expect expected[] = {
+        {"C:\\fixed", tiHardDisk, false}, {"D:\\", tiCD, true},       {"E:\\", tiFloppy, true},
+        {"F:\\", tiFloppy, true},         {"G:\\", tiNetwork, true},  {"H:\\", tiNone, true},
+        {"Q:\\nowhere", tiNone, true},
+    };
+    Window().resize(900, 600);
+    const QImage shot = Tree().grab().toImage();
+    const QColor silver(192, 192, 192);
+    for (const Expect& e : expected) {
+        QTreeWidgetItem* row = Row(e.path);
+        EXPECT_EQ(TreeListAdapter::ImageIndex(row), e.image) << e.path;
+        EXPECT_EQ(CellBackground(Tree(), row, tlcCount, shot) == silver, e.silver) << e.path;
+    }
+    EXPECT_EQ(TreeListAdapter::ImageIndex(Row("Media")), tiDatabase);
+    EXPECT_NE(CellBackground(Tree(), Row("Media"), tlcCount, shot), silver);
+    EXPECT_EQ(Row("Media")->text(tlcCount).toStdString(), "12 / 40");
+    EXPECT_EQ(Row("Empty")->text(tlcCount).toStdString(), "0 / 0");
+
+    Tree().SetFocused(Row("Q:\\nowhere"));
+    EXPECT_EQ(Page().lRFDriveType->text().toStdString(), "*NO_ROOT_DIR*");
+    Tree().SetFocused(Row("D:\\"));
+    EXPECT_EQ(Page().lRFDriveLetter->text().toStdString(), "D:");
+    EXPECT_EQ(Page().lRFDriveType->text().toStdString(), "*CDROM*");
+    EXPECT_EQ(Page().lRFDiskVolume->text().toStdString(), "DISC");
+}
+
+TEST_F(DatabasesPageTest, LongPathsAreDrawnShortenedAndNamesWhole)
+{
+    OpenOnDatabases();
+    AddDatabase("A database name far too long for its column", {"C:\\Photos\\Trip\\Day\\IMG.jpg"});
+    Window().RefreshDatabaseTree();
+    std::vector<std::string> drawn;
+    Tree().SetOnCustomDrawCell(tlcFilepath, [&](TreeListCell& cell) {
+        Window().tlcFilepathCustomDrawCell(cell);
+        drawn.push_back(cell.Text.toStdString());
+    });
+    Tree().header()->setSectionResizeMode(tlcFilepath, QHeaderView::Interactive);
+    Tree().setColumnWidth(tlcFilepath, 200);
+    Tree().grab();
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), "A database name far too long for its column"), drawn.end());
+    const bool shortened = std::any_of(drawn.begin(), drawn.end(), [](const std::string& s) {
+        return s.find("...\\") != std::string::npos && s.size() >= 7 && s.substr(s.size() - 7) == "IMG.jpg";
+    });
+    EXPECT_TRUE(shortened) << ::testing::PrintToString(drawn);
+    // Later paints must not reach this test's list.
+    Tree().SetOnCustomDrawCell(tlcFilepath, [this](TreeListCell& cell) { Window().tlcFilepathCustomDrawCell(cell); });
+    EXPECT_EQ(Row("C:\\Photos\\Trip\\Day\\IMG.jpg")->text(tlcFilepath).toStdString(), "C:\\Photos\\Trip\\Day\\IMG.jpg");
+}
+
+} // namespace
