@@ -138,6 +138,9 @@ void TfMain::RefreshDatabaseTree()
     } else {
         SetGuideColour(DatabasesPage.tbbAddDatabase, GuideColour::Yellow);
     }
+    // Loads and refreshes before a rebuild may have disabled the run commands; the run is over
+    // unless this rebuild is nested in one.
+    UpdateRunCommands();
 }
 
 void TfMain::tlDatabasesChangeNode(QObject* /*Sender*/, QTreeWidgetItem* /*OldNode*/, QTreeWidgetItem* Node)

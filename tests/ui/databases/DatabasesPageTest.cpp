@@ -77,6 +77,10 @@ TEST_F(DatabasesPageTest, OneDatabaseWithoutFoldersIsShownAtStartUp)
     EXPECT_FALSE(FolderPanelEnabled());
     EXPECT_EQ(Colours(), (ColourList{"normal", "yellow", "normal", "normal"}));
     EXPECT_EQ(Rows(), (std::vector<std::string>{"照片 0 / 0"}));
+    // Loading it was a run; the commands are back once it is over.
+    for (const char* command : {"taAddDatabase", "taRemDatabase", "taApplyDatabase", "taAddFolder", "taRemFolder",
+                                "taApplyFolder"})
+        EXPECT_TRUE(Action(command)->isEnabled()) << command;
 }
 
 TEST_F(DatabasesPageTest, GuideColoursFollowEachEvent)

@@ -43,9 +43,10 @@ std::optional<std::string> ScriptedUiServices::SaveFileName(const qv::FileDialog
     return Next(saveAnswers, std::nullopt);
 }
 
-std::optional<std::string> ScriptedUiServices::BrowseFolder(const std::string& title, const std::string& /*initialDir*/)
+std::optional<std::string> ScriptedUiServices::BrowseFolder(const std::string& title, const std::string& initialDir)
 {
     folderRequests.push_back(title);
+    folderStarts.push_back(initialDir);
     return Next(folderAnswers, std::nullopt);
 }
 

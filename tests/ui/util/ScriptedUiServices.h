@@ -37,6 +37,7 @@ class ScriptedUiServices : public qv::UiServices
     std::vector<qv::FileDialogRequest> openRequests, saveRequests;
     std::deque<std::optional<std::string>> openAnswers, saveAnswers; // nothing left: Cancel
     std::vector<std::string> folderRequests;                         // the titles
+    std::vector<std::string> folderStarts;                           // their start folders (host)
     std::deque<std::optional<std::string>> folderAnswers;
 
     int beeps = 0;
