@@ -68,6 +68,7 @@ void TfMain::BuildDatabasesPage()
     connect(w.cbrfRecurse, &QCheckBox::toggled, this, [this] { qv::SlotGuard([&] { deRFPathChange(DatabasesPage.cbrfRecurse); }); });
     connect(w.deRFPath, &DirectoryEdit::BrowseRequested, this, [this] { qv::SlotGuard([&] { deRFPathBrowse(); }); });
 
+    BindButton(w.tbbRefreshDatabases, taAnalyzeAll);
     BindButton(w.tbbAddDatabase, taAddDatabase);
     BindButton(w.tbbRemDatabase, taRemDatabase);
     BindButton(w.tbbSaveDatabase, taApplyDatabase);

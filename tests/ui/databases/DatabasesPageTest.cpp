@@ -11,7 +11,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAction>
 #include <QTest>
+
+#include <filesystem>
 
 #include <functional>
 
@@ -183,6 +186,23 @@ TEST_F(DatabasesPageTest, FillingThePanelsFromCodeLeavesApplyNormalAndDropsUnapp
     EXPECT_EQ(Page().eDBName->text().toStdString(), "Beta");
     EXPECT_EQ(Colour(Page().tbbSaveDatabase), "normal");
     EXPECT_EQ(Window().TWCatalogManager1->Catalogs.GetItem(0)->Name, "Alpha");
+}
+
+TEST_F(DatabasesPageTest, TheFolderEditsBrowserStartsAtItsFolderAndPutsTheChoiceIn)
+{
+    TwoDatabases();
+    Tree().SetFocused(Row("C:\\b"));
+    ui.folderAnswers.push_back((drive.path() / "chosen").string());
+    QTest::keyClick(Page().deRFPath, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_EQ(ui.folderStarts.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(ui.folderStarts[0]), drive.path() / "b");
+    EXPECT_EQ(Page().deRFPath->text().toStdString(), "C:\\chosen");
+    EXPECT_EQ(Colour(Page().tbbSaveFolder), "yellow");
+    EXPECT_EQ(Window().TWCatalogManager1->Catalogs.GetItem(0)->Roots.GetItem(1)->Path, "C:\\b"); // until applied
+
+    Page().deRFPath->BrowseAction()->trigger(); // the button; cancelled
+    EXPECT_EQ(ui.folderStarts.size(), 2u);
+    EXPECT_EQ(Page().deRFPath->text().toStdString(), "C:\\chosen");
 }
 
 // The colour a cell's background is drawn in, away from its text.
