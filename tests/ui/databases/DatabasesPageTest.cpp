@@ -3,6 +3,7 @@
 #include "engine/tree/TTWCatalogManager.h"
 #include "ui/databases/GuideColour.h"
 #include "ui/widgets/DirectoryEdit.h"
+#include "ui/widgets/PathCellDelegate.h"
 #include "ui/widgets/TreeImages.h"
 
 #include <QCheckBox>
@@ -285,7 +286,7 @@ TEST_F(DatabasesPageTest, LongPathsAreDrawnShortenedAndNamesWhole)
     });
     EXPECT_TRUE(shortened) << ::testing::PrintToString(drawn);
     // Later paints must not reach this test's list.
-    Tree().SetOnCustomDrawCell(tlcFilepath, [this](TreeListCell& cell) { Window().tlcFilepathCustomDrawCell(cell); });
+    Tree().SetOnCustomDrawCell(tlcFilepath, DrawPathCell);
     EXPECT_EQ(Row("C:\\Photos\\Trip\\Day\\IMG.jpg")->text(tlcFilepath).toStdString(), "C:\\Photos\\Trip\\Day\\IMG.jpg");
 }
 
