@@ -194,10 +194,11 @@ void TfMain::taAddFolderExecute(QObject* /*Sender*/)
     QTreeWidgetItem* row = DatabaseRow(focused);
     auto* catalog = TreeListAdapter::DataAs<TTWCatalog>(row);
     QTreeWidgetItem* lastFolder = TreeListAdapter::LastChild(row);
-    const std::string start = lastFolder ? BrowseStart(TreeListAdapter::CellText(lastFolder, tlcFilepath)) : std::string();
+    const std::string start =
+        lastFolder ? BrowseStart(TreeListAdapter::CellText(lastFolder, tlcFilepath)) : std::string();
 
-    const std::optional<std::string> chosen = qv::Services().BrowseFolder(
-        "添加文件夹到数据库。" + Blanks(3), qv::ToHostPath(start).value_or(std::string()));
+    const std::optional<std::string> chosen =
+        qv::Services().BrowseFolder("添加文件夹到数据库。" + Blanks(3), qv::ToHostPath(start).value_or(std::string()));
     if (!chosen)
         return;
     const std::optional<std::string> folderPath = qv::ToDrivePath(*chosen);

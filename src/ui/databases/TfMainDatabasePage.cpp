@@ -43,7 +43,8 @@ void BindButton(QToolButton* button, QAction* command)
         if (command->isEnabled())
             command->trigger();
     });
-    QObject::connect(command, &QAction::changed, button, [button, command] { button->setEnabled(command->isEnabled()); });
+    QObject::connect(command, &QAction::changed, button,
+                     [button, command] { button->setEnabled(command->isEnabled()); });
 }
 
 } // namespace
@@ -60,12 +61,15 @@ void TfMain::BuildDatabasesPage()
         qv::SlotGuard([&] { tlDatabasesChangeNode(tlDatabases, oldNode, node); });
     });
 
-    connect(w.eDBName, &QLineEdit::textChanged, this, [this] { qv::SlotGuard([&] { eDBNameChange(DatabasesPage.eDBName); }); });
-    connect(w.deRFPath, &QLineEdit::textChanged, this, [this] { qv::SlotGuard([&] { deRFPathChange(DatabasesPage.deRFPath); }); });
+    connect(w.eDBName, &QLineEdit::textChanged, this,
+            [this] { qv::SlotGuard([&] { eDBNameChange(DatabasesPage.eDBName); }); });
+    connect(w.deRFPath, &QLineEdit::textChanged, this,
+            [this] { qv::SlotGuard([&] { deRFPathChange(DatabasesPage.deRFPath); }); });
     // The folder type reports only the user's choice; the check box also a change made from code.
     connect(w.cbRFFolderType, &QComboBox::activated, this,
             [this] { qv::SlotGuard([&] { deRFPathChange(DatabasesPage.cbRFFolderType); }); });
-    connect(w.cbrfRecurse, &QCheckBox::toggled, this, [this] { qv::SlotGuard([&] { deRFPathChange(DatabasesPage.cbrfRecurse); }); });
+    connect(w.cbrfRecurse, &QCheckBox::toggled, this,
+            [this] { qv::SlotGuard([&] { deRFPathChange(DatabasesPage.cbrfRecurse); }); });
     connect(w.deRFPath, &DirectoryEdit::BrowseRequested, this, [this] { qv::SlotGuard([&] { deRFPathBrowse(); }); });
 
     BindButton(w.tbbRefreshDatabases, taAnalyzeAll);

@@ -6,13 +6,13 @@
 #include "ui/widgets/PathCellDelegate.h"
 #include "ui/widgets/TreeImages.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QAction>
 #include <QTest>
 
 #include <filesystem>
@@ -82,8 +82,8 @@ TEST_F(DatabasesPageTest, OneDatabaseWithoutFoldersIsShownAtStartUp)
     EXPECT_EQ(Colours(), (ColourList{"normal", "yellow", "normal", "normal"}));
     EXPECT_EQ(Rows(), (std::vector<std::string>{"照片 0 / 0"}));
     // Loading it was a run; the commands are back once it is over.
-    for (const char* command : {"taAddDatabase", "taRemDatabase", "taApplyDatabase", "taAddFolder", "taRemFolder",
-                                "taApplyFolder"})
+    for (const char* command :
+         {"taAddDatabase", "taRemDatabase", "taApplyDatabase", "taAddFolder", "taRemFolder", "taApplyFolder"})
         EXPECT_TRUE(Action(command)->isEnabled()) << command;
 }
 
@@ -104,20 +104,39 @@ TEST_F(DatabasesPageTest, GuideColoursFollowEachEvent)
     auto rebuild = [this] { Window().RefreshDatabaseTree(); };
     const Case cases[] = {
         {"focus a database without folders", nothing, focus("Beta"), {"normal", "yellow", "normal", "normal"}},
-        {"focus a database with folders", focusQuietly("Beta"), focus("Alpha"), {"normal", "normal", "normal", "normal"}},
+        {"focus a database with folders",
+         focusQuietly("Beta"),
+         focus("Alpha"),
+         {"normal", "normal", "normal", "normal"}},
         {"focus a folder row", nothing, focus("C:\\b"), {"normal", "normal", "normal", "normal"}},
-        {"handler without a row", nothing, [this] { Window().tlDatabasesChangeNode(&Window(), nullptr, nullptr); },
+        {"handler without a row",
+         nothing,
+         [this] { Window().tlDatabasesChangeNode(&Window(), nullptr, nullptr); },
          {"red", "red", "normal", "normal"}},
-        {"rebuild on a database without folders", focusQuietly("Beta"), rebuild, {"normal", "yellow", "normal", "normal"}},
+        {"rebuild on a database without folders",
+         focusQuietly("Beta"),
+         rebuild,
+         {"normal", "yellow", "normal", "normal"}},
         {"rebuild on a folder row", focusQuietly("C:\\a"), rebuild, {"normal", "normal", "normal", "normal"}},
-        {"rebuild of an empty tree", [this] { Window().TWCatalogManager1->ClearCatalogs(); }, rebuild,
+        {"rebuild of an empty tree",
+         [this] { Window().TWCatalogManager1->ClearCatalogs(); },
+         rebuild,
          {"yellow", "red", "normal", "normal"}},
-        {"user edits the name", nothing, [this] { QTest::keyClicks(Page().eDBName, "x"); }, {"red", "red", "yellow", "red"}},
-        {"user edits the path", focus("C:\\a"), [this] { QTest::keyClicks(Page().deRFPath, "x"); },
+        {"user edits the name",
+         nothing,
+         [this] { QTest::keyClicks(Page().eDBName, "x"); },
+         {"red", "red", "yellow", "red"}},
+        {"user edits the path",
+         focus("C:\\a"),
+         [this] { QTest::keyClicks(Page().deRFPath, "x"); },
          {"red", "red", "red", "yellow"}},
-        {"user picks a folder type", focus("C:\\a"), [this] { QTest::keyClick(Page().cbRFFolderType, Qt::Key_Down); },
+        {"user picks a folder type",
+         focus("C:\\a"),
+         [this] { QTest::keyClick(Page().cbRFFolderType, Qt::Key_Down); },
          {"red", "red", "red", "yellow"}},
-        {"user clicks include subfolders", focus("C:\\a"), [this] { Page().cbrfRecurse->click(); },
+        {"user clicks include subfolders",
+         focus("C:\\a"),
+         [this] { Page().cbrfRecurse->click(); },
          {"red", "red", "red", "yellow"}},
     };
     for (const Case& c : cases) {
@@ -128,7 +147,8 @@ TEST_F(DatabasesPageTest, GuideColoursFollowEachEvent)
         AddDatabase("Beta");
         Window().RefreshDatabaseTree();
         c.setup();
-        for (QToolButton* b : {Page().tbbAddDatabase, Page().tbbAddFolder, Page().tbbSaveDatabase, Page().tbbSaveFolder})
+        for (QToolButton* b :
+             {Page().tbbAddDatabase, Page().tbbAddFolder, Page().tbbSaveDatabase, Page().tbbSaveFolder})
             SetGuideColour(b, GuideColour::Red);
         c.happen();
         EXPECT_EQ(Colours(), c.expected) << c.event;
@@ -242,8 +262,8 @@ TEST_F(DatabasesPageTest, FolderRowsShowTheirDrivesPictureAndCountsAsTheEngineLe
         bool silver;
     };
     const Expect expected[] = {
-        {"C:\\fixed", tiHardDisk, false}, {"D:\\", tiCD, true},       {"E:\\", tiFloppy, true},
-        {"F:\\", tiFloppy, true},         {"G:\\", tiNetwork, true},  {"H:\\", tiNone, true},
+        {"C:\\fixed", tiHardDisk, false}, {"D:\\", tiCD, true},      {"E:\\", tiFloppy, true},
+        {"F:\\", tiFloppy, true},         {"G:\\", tiNetwork, true}, {"H:\\", tiNone, true},
         {"Q:\\nowhere", tiNone, true},
     };
     Window().resize(900, 600);

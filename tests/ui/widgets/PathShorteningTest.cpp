@@ -1,5 +1,5 @@
-#include "ui/widgets/PathCellDelegate.h"
 #include "ui/widgets/PathShortening.h"
+#include "ui/widgets/PathCellDelegate.h"
 #include "ui/widgets/TreeListAdapter.h"
 
 #include <QFont>
@@ -36,20 +36,20 @@ TEST(PathShortening, NarrowsFolderByFolderThenDropsTheDriveKeepingTheName)
 {
     // Each form is taken as soon as it fits: at its own width and at one less than the form before.
     ExpectSteps("C:\\Photos\\Trip\\Day\\IMG.jpg", {
-                                                     {26, "C:\\Photos\\Trip\\Day\\IMG.jpg"},
-                                                     {100, "C:\\Photos\\Trip\\Day\\IMG.jpg"},
-                                                     {25, "C:\\...\\Trip\\Day\\IMG.jpg"},
-                                                     {23, "C:\\...\\Trip\\Day\\IMG.jpg"},
-                                                     {22, "C:\\...\\Day\\IMG.jpg"},
-                                                     {18, "C:\\...\\Day\\IMG.jpg"},
-                                                     {17, "C:\\...\\IMG.jpg"},
-                                                     {14, "C:\\...\\IMG.jpg"},
-                                                     {13, "...\\IMG.jpg"},
-                                                     {11, "...\\IMG.jpg"},
-                                                     {10, "IMG.jpg"},
-                                                     {3, "IMG.jpg"},
-                                                     {-5, "IMG.jpg"},
-                                                 });
+                                                      {26, "C:\\Photos\\Trip\\Day\\IMG.jpg"},
+                                                      {100, "C:\\Photos\\Trip\\Day\\IMG.jpg"},
+                                                      {25, "C:\\...\\Trip\\Day\\IMG.jpg"},
+                                                      {23, "C:\\...\\Trip\\Day\\IMG.jpg"},
+                                                      {22, "C:\\...\\Day\\IMG.jpg"},
+                                                      {18, "C:\\...\\Day\\IMG.jpg"},
+                                                      {17, "C:\\...\\IMG.jpg"},
+                                                      {14, "C:\\...\\IMG.jpg"},
+                                                      {13, "...\\IMG.jpg"},
+                                                      {11, "...\\IMG.jpg"},
+                                                      {10, "IMG.jpg"},
+                                                      {3, "IMG.jpg"},
+                                                      {-5, "IMG.jpg"},
+                                                  });
 }
 
 TEST(PathShortening, OtherShapesOfPaths)

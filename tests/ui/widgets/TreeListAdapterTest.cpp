@@ -1,5 +1,5 @@
-#include "ui/widgets/TreeImages.h"
 #include "ui/widgets/TreeListAdapter.h"
+#include "ui/widgets/TreeImages.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -33,10 +33,7 @@ struct GroupTree
         rows[name] = row;
     }
 
-    std::string FocusedName() const
-    {
-        return tree.Focused() ? tree.Focused()->text(0).toStdString() : "none";
-    }
+    std::string FocusedName() const { return tree.Focused() ? tree.Focused()->text(0).toStdString() : "none"; }
 
     TreeListAdapter tree;
     QSignalSpy spy;
@@ -110,14 +107,12 @@ TEST_F(TreeListAdapterTest, FreeingTheFocusedRowMovesTheFocusSilently)
         const char* focusAfter;
     };
     const Case cases[] = {
-        {"G1.m2", "G1.m2", "G1.m1"}, // the previous row at the same level
-        {"G1.m3", "G1.m3", "G1.m2"},
-        {"G1.m1", "G1.m1", "G1"},    // a first member: its group row
-        {"G2", "G2", "G1"},          // a later group: the previous group
-        {"G1", "G1", "G2"},          // the first group: the row that followed it
-        {"G1.m2", "G1", "G2"},       // a group holding the focused member goes as a whole
-        {"G2.m1", "G2", "G1"},
-        {"G1.m2", "G2", "G1.m2"},    // a row elsewhere leaves the focus alone
+        {"G1.m2", "G1.m2", "G1.m1"},                           // the previous row at the same level
+        {"G1.m3", "G1.m3", "G1.m2"}, {"G1.m1", "G1.m1", "G1"}, // a first member: its group row
+        {"G2", "G2", "G1"},                                    // a later group: the previous group
+        {"G1", "G1", "G2"},                                    // the first group: the row that followed it
+        {"G1.m2", "G1", "G2"},                                 // a group holding the focused member goes as a whole
+        {"G2.m1", "G2", "G1"},       {"G1.m2", "G2", "G1.m2"}, // a row elsewhere leaves the focus alone
         {"G1", "G2.m1", "G1"},
     };
     for (const Case& c : cases) {
