@@ -322,7 +322,7 @@ TEST_F(DatabaseCommandsTest, RemovingFoldersAndDatabasesAndNewPathsDiscardTheDup
     };
     TwoDatabases();
     for (const Case& c : cases) {
-        Manager().DupeGroups.push_back(new TTWDupeParent(nullptr));
+        Manager().DupeGroups.push_back(std::make_unique<TTWDupeParent>(nullptr));
         Tree().SetFocused(Row(c.focus));
         c.prepare();
         ui.messageAnswers = {qv::mrYes};
