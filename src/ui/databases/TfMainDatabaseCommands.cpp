@@ -46,7 +46,7 @@ bool ValidDatabaseFileName(const std::string& fileName)
 }
 
 // The database row of a row: itself, or a folder row's parent.
-QTreeWidgetItem* DatabaseRow(QTreeWidgetItem* row)
+QTreeWidgetItem* DatabaseRowOf(QTreeWidgetItem* row)
 {
     return TreeListAdapter::Level(row) == 0 ? row : row->parent();
 }
@@ -151,7 +151,7 @@ void TfMain::taRemDatabaseExecute(QObject* /*Sender*/)
         return;
     }
     TWCatalogManager1->Runs().CheckNotRunning("remove a database");
-    QTreeWidgetItem* row = DatabaseRow(focused);
+    QTreeWidgetItem* row = DatabaseRowOf(focused);
     const auto* catalog = TreeListAdapter::DataAs<TTWCatalog>(row);
     if (!Confirmed("删除数据库:\r\n" + Blanks(5) + TreeListAdapter::CellText(row, tlcFilepath).toStdString()))
         return;
@@ -171,7 +171,7 @@ void TfMain::taApplyDatabaseExecute(QObject* /*Sender*/)
         ShowError("请选择一个数据库再改变。" + Blanks(11));
         return;
     }
-    QTreeWidgetItem* row = DatabaseRow(focused);
+    QTreeWidgetItem* row = DatabaseRowOf(focused);
     auto* catalog = TreeListAdapter::DataAs<TTWCatalog>(row);
     if (!catalog)
         return;
@@ -191,7 +191,7 @@ void TfMain::taAddFolderExecute(QObject* /*Sender*/)
         return;
     }
     TWCatalogManager1->Runs().CheckNotRunning("add a folder");
-    QTreeWidgetItem* row = DatabaseRow(focused);
+    QTreeWidgetItem* row = DatabaseRowOf(focused);
     auto* catalog = TreeListAdapter::DataAs<TTWCatalog>(row);
     QTreeWidgetItem* lastFolder = TreeListAdapter::LastChild(row);
     const std::string start =
