@@ -1,6 +1,7 @@
 // Saves and loads a database of 1,000,000 file entries with signatures and prints the figures.
 // Goals: load under 1.5 s, save under 4 s.
 #include "BenchTiming.h"
+#include "PictureEntries.h"
 #include "engine/tree/TTWCatalog.h"
 #include "engine/tree/TTWFileNode.h"
 #include "engine/tree/TTWFolderNode.h"
@@ -30,37 +31,6 @@ double CpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-void Fill(TTWCatalog& db, int folders, int filesPerFolder)
-{
-    std::mt19937 random(2024);
-    db.Name = "bench";
-    TTWRootNode* root = db.AddRoot();
-    root->Path = "C:\\Pictures";
-    root->Drive = "C:";
-    root->DriveType = 3;
-    root->RootFolder->Name = root->Path;
-    for (int d = 0; d < folders; ++d) {
-        TTWFolderNode* folder = root->RootFolder->AddFolder("Album " + std::to_string(2000 + d));
-        for (int f = 0; f < filesPerFolder; ++f) {
-            TTWFileNode* file = folder->AddFile("IMG_" + std::to_string(10000 + f) + ".JPG");
-            file->Size = static_cast<std::int32_t>(200000 + random() % 5000000);
-            file->CRC = static_cast<std::int32_t>(random());
-            file->Date = 40000 + (random() % 8000) + (random() % 86400) / 86400.0;
-            file->Width = 4000;
-            file->Height = 3000;
-            file->Ratio = 4000.0 / 3000.0;
-            // A smooth picture: neighbouring cells mostly share a level.
-            std::uint8_t* cells = file->Signature.Create();
-            unsigned level = random() % 4;
-            for (int i = 0; i < 100; ++i) {
-                if (random() % 4 == 0)
-                    level = random() % 4;
-                cells[i] = static_cast<std::uint8_t>(level);
-            }
-        }
-    }
-}
-
 } // namespace
 
 int main()
@@ -74,7 +44,9 @@ int main()
     constexpr int kFiles = 1000;
     {
         TTWCatalog db(nullptr);
-        Fill(db, kFolders, kFiles);
+        std::mt19937 random(2024);
+        db.Name = "bench";
+        qvbench::AddAnalysedPictures(db, "C:\\Pictures", kFolders, kFiles, random);
 
         const double saveCpuStart = CpuSeconds();
         const auto saveStart = std::chrono::steady_clock::now();

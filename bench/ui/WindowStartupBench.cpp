@@ -3,11 +3,9 @@
 // Goals: start-up to the window shown under 2 s; closing with saving under 5 s. Both are mostly
 // the engine's own load and save (compare DatabaseFileBench).
 #include "BenchTiming.h"
+#include "PictureEntries.h"
 #include "engine/tree/TTWCatalog.h"
 #include "engine/tree/TTWCatalogManager.h"
-#include "engine/tree/TTWFileNode.h"
-#include "engine/tree/TTWFolderNode.h"
-#include "engine/tree/TTWRootNode.h"
 #include "platform/DriveTable.h"
 #include "support/gWorldGlobal.h"
 #include "ui/frame/TfMain.h"
@@ -44,37 +42,6 @@ class UnattendedServices : public qv::UiServices
     bool OpenUrl(const std::string&) override { return false; }
 };
 
-void Fill(TTWCatalog& db, int index, std::mt19937& random)
-{
-    db.Name = "Pictures " + std::to_string(index);
-    db.FileName = "C:\\prog\\pictures" + std::to_string(index) + ".qdb";
-    TTWRootNode* root = db.AddRoot();
-    root->Path = "C:\\Pictures" + std::to_string(index);
-    root->Drive = "C:";
-    root->DriveType = 3;
-    root->RootFolder->Name = root->Path;
-    for (int d = 0; d < kFoldersPerDatabase; ++d) {
-        TTWFolderNode* folder = root->RootFolder->AddFolder("Album " + std::to_string(2000 + d));
-        for (int f = 0; f < kFilesPerFolder; ++f) {
-            TTWFileNode* file = folder->AddFile("IMG_" + std::to_string(10000 + f) + ".JPG");
-            file->Size = static_cast<std::int32_t>(200000 + random() % 5000000);
-            file->CRC = static_cast<std::int32_t>(random());
-            file->Date = 40000 + (random() % 8000);
-            file->Width = 4000;
-            file->Height = 3000;
-            file->Ratio = 4000.0 / 3000.0;
-            // A smooth picture: neighbouring cells mostly share a level (as DatabaseFileBench).
-            std::uint8_t* cells = file->Signature.Create();
-            unsigned level = random() % 4;
-            for (int i = 0; i < 100; ++i) {
-                if (random() % 4 == 0)
-                    level = random() % 4;
-                cells[i] = static_cast<std::uint8_t>(level);
-            }
-        }
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -93,8 +60,13 @@ int main(int argc, char** argv)
     {
         TTWCatalogManager manager;
         std::mt19937 random(2024);
-        for (int i = 0; i < kDatabases; ++i)
-            Fill(*manager.AddCatalog(), i, random);
+        for (int i = 0; i < kDatabases; ++i) {
+            TTWCatalog* db = manager.AddCatalog();
+            db->Name = "Pictures " + std::to_string(i);
+            db->FileName = "C:\\prog\\pictures" + std::to_string(i) + ".qdb";
+            qvbench::AddAnalysedPictures(*db, "C:\\Pictures" + std::to_string(i), kFoldersPerDatabase, kFilesPerFolder,
+                                         random);
+        }
         manager.SaveToFile("C:\\prog\\default.twc");
     }
 

@@ -64,6 +64,26 @@ class LifeCycleTest : public WindowFixture
         fs::remove(ProgramFile("quorvane.qvs"));
     }
 
+    // One database over C:\pics with the given number of files, scanned, the window open, its
+    // tick counter calling g_atFile at every analysed file. Then runs an analysis of all databases
+    // or the forced analysis of that one database.
+    void AnalyzeWithWindowOpen(int fileCount, bool oneDatabase)
+    {
+        ListDatabases({"pics"});
+        for (int i = 0; i < fileCount; ++i)
+            drive.write("pics/f" + std::to_string(i) + ".txt", "file " + std::to_string(i));
+        TfMain& w = Open();
+        w.TickCount = TickAtFile;
+        TTWCatalogManager& m = *w.TWCatalogManager1;
+        m.RefreshAll();
+        QApplication::processEvents();
+        if (oneDatabase)
+            m.Catalogs.Get(0)->Analyze(true, true, true);
+        else
+            m.AnalyzeAll(true, true);
+        g_atFile = nullptr;
+    }
+
     std::vector<std::string> Keys(const std::string& file, const std::string& section) const
     {
         return qv::IniFile(ProgramFolder() + file).ReadSection(section);
@@ -179,24 +199,14 @@ TEST_F(LifeCycleTest, ClosingDuringAnyAnalysisIsRefusedAndCancelsIt)
 {
     for (const bool oneDatabase : {false, true}) {
         SCOPED_TRACE(oneDatabase ? "forced analysis of one database" : "analysis of all databases");
-        ListDatabases({"pics"});
-        for (int i = 0; i < 20; ++i)
-            drive.write("pics/f" + std::to_string(i) + ".txt", "file " + std::to_string(i));
-        TfMain& w = Open();
-        w.TickCount = TickAtFile;
-        TTWCatalogManager& m = *w.TWCatalogManager1;
-        m.RefreshAll();
         int files = 0;
         bool closedDuringRun = true;
         g_atFile = [&] {
             if (++files == 2)
                 closedDuringRun = Close();
         };
-        if (oneDatabase)
-            m.Catalogs.Get(0)->Analyze(true, true, true);
-        else
-            m.AnalyzeAll(true, true);
-        g_atFile = nullptr;
+        AnalyzeWithWindowOpen(20, oneDatabase);
+        TfMain& w = Window();
         EXPECT_FALSE(closedDuringRun);
         EXPECT_EQ(ui.MessageTexts(), std::vector<std::string>{kCloseRefusal});
         EXPECT_LT(files, 20);
@@ -217,28 +227,16 @@ TEST_F(LifeCycleTest, RunCommandsAreHeldBackWhileAnyRunIsActive)
     const char* usable[] = {"taCancel", "taTWMarkDelete", "taTWDeleteMarked", "taSaveLog", "taAbout", "taExit"};
     for (const bool oneDatabase : {false, true}) {
         SCOPED_TRACE(oneDatabase ? "forced analysis of one database" : "analysis of all databases");
-        ListDatabases({"pics"});
-        for (int i = 0; i < 5; ++i)
-            drive.write("pics/f" + std::to_string(i) + ".txt", "file " + std::to_string(i));
-        TfMain& w = Open();
-        w.TickCount = TickAtFile;
-        TTWCatalogManager& m = *w.TWCatalogManager1;
-        m.RefreshAll();
-        QApplication::processEvents();
         std::vector<std::string> enabledDuringRun;
         g_atFile = [&] {
             if (!enabledDuringRun.empty())
                 return;
             enabledDuringRun.push_back("-");
-            for (QAction* a : w.findChildren<QAction*>())
+            for (QAction* a : Window().findChildren<QAction*>())
                 if (a->isEnabled() && !a->objectName().isEmpty())
                     enabledDuringRun.push_back(a->objectName().toStdString());
         };
-        if (oneDatabase)
-            m.Catalogs.Get(0)->Analyze(true, true, true);
-        else
-            m.AnalyzeAll(true, true);
-        g_atFile = nullptr;
+        AnalyzeWithWindowOpen(5, oneDatabase);
         ASSERT_FALSE(enabledDuringRun.empty());
         const auto enabled = [&](const char* name) {
             return std::find(enabledDuringRun.begin(), enabledDuringRun.end(), name) != enabledDuringRun.end();
