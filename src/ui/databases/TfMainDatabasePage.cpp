@@ -7,6 +7,7 @@
 #include "platform/HostPath.h"
 #include "ui/databases/GuideColour.h"
 #include "ui/frame/SlotGuard.h"
+#include "ui/settings/TFormStorage.h"
 #include "ui/widgets/DirectoryEdit.h"
 #include "ui/widgets/PathCellDelegate.h"
 #include "ui/widgets/TreeImages.h"
@@ -18,7 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSplitter>
 #include <QToolButton>
+
+#include <algorithm>
 
 // The databases page: tree of databases and cataloged folders, detail panels.
 
@@ -79,6 +83,16 @@ void TfMain::BuildDatabasesPage()
     BindButton(w.tbbAddFolder, taAddFolder);
     BindButton(w.tbbRemFolder, taRemFolder);
     BindButton(w.tbbSaveFolder, taApplyFolder);
+
+    // The splitter's position: the width of the tree's side. The detail side takes the rest, now
+    // or once the page is laid out.
+    FormStorage1->BindInteger(
+        "pDatabases_Width", [this] { return DatabasesPage.Splitter1->sizes().value(0); },
+        [this](int width) {
+            QSplitter* splitter = DatabasesPage.Splitter1;
+            const int rest = splitter->width() - splitter->handleWidth() - width;
+            splitter->setSizes({width, std::max(rest, 1)});
+        });
 
     OpenDialog1.title = "新建 / 打开数据库.";
     OpenDialog1.filter = "Quorvane Database (*.qdb)|*.qdb";

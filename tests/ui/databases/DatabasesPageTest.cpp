@@ -1,18 +1,21 @@
 #include "ui/databases/DatabasesPageFixture.h"
 
 #include "engine/tree/TTWCatalogManager.h"
+#include "platform/IniFile.h"
 #include "ui/databases/GuideColour.h"
 #include "ui/widgets/DirectoryEdit.h"
 #include "ui/widgets/PathCellDelegate.h"
 #include "ui/widgets/TreeImages.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSplitter>
 #include <QTest>
 
 #include <filesystem>
@@ -224,6 +227,18 @@ TEST_F(DatabasesPageTest, TheFolderEditsBrowserStartsAtItsFolderAndPutsTheChoice
     Page().deRFPath->BrowseAction()->trigger(); // the button; cancelled
     EXPECT_EQ(ui.folderStarts.size(), 2u);
     EXPECT_EQ(Page().deRFPath->text().toStdString(), "C:\\chosen");
+}
+
+TEST_F(DatabasesPageTest, TheTreesWidthIsKeptInTheSettingsFile)
+{
+    WriteProgramFile("quorvane.ini", "[TfMain]\r\npDatabases_Width=250\r\n");
+    OpenOnDatabases();
+    QApplication::processEvents();
+    EXPECT_EQ(Page().pDatabases->width(), 250);
+    const int total = Page().Splitter1->width() - Page().Splitter1->handleWidth();
+    Page().Splitter1->setSizes({200, total - 200});
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(qv::IniFile(ProgramFolder() + "quorvane.ini").ReadString("TfMain", "pDatabases_Width", ""), "200");
 }
 
 // The colour a cell's background is drawn in, away from its text.
