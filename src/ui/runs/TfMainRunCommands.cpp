@@ -29,8 +29,7 @@ const char* const kAnalyzeWithoutRow = "请选择一个文件夹再分析       
 TfMain::DatabaseRow TfMain::FocusedDatabaseRow() const
 {
     DatabaseRow row;
-    const auto* tree = findChild<const TreeListAdapter*>(QStringLiteral("tlDatabases"));
-    QTreeWidgetItem* node = tree ? tree->Focused() : nullptr;
+    QTreeWidgetItem* node = tlDatabases ? tlDatabases->Focused() : nullptr;
     if (!node)
         return row;
     row.Focused = true;

@@ -8,13 +8,16 @@
 #include "platform/DriveTable.h"
 #include "ui/frame/LogLines.h"
 #include "ui/frame/WaitCursor.h"
+#include "ui/widgets/TreeListAdapter.h"
 #include "util/FakeDrive.h"
 #include "util/FileBytes.h"
 #include "util/FileOpenCounter.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +69,18 @@ class RunCommandsTest : public qvtest::WindowFixture
         return db;
     }
 
+    TreeListAdapter* Tree() { return Window().tlDatabases; }
+
+    void FocusRow(int topLevel, bool child)
+    {
+        QTreeWidgetItem* row = Tree()->TopLevel(topLevel);
+        ASSERT_NE(row, nullptr);
+        if (child)
+            row = TreeListAdapter::FirstChild(row);
+        ASSERT_NE(row, nullptr);
+        Tree()->SetFocused(row);
+    }
+
     // Lines logged from the given line on.
     QStringList LinesFrom(int first) const { return LogLines().mid(first); }
 
@@ -104,6 +119,7 @@ TEST_F(RunCommandsTest, AnalyseAllWithoutDatabasesStillLogsSavesAndBeeps)
     const std::string list = qvtest::ReadFileBytes(ProgramFile("default.twc"));
     EXPECT_NE(list.find("[CurrentDatabases]"), std::string::npos) << list;
     EXPECT_NE(list.find("dbcount=0"), std::string::npos) << list;
+    EXPECT_EQ(Tree()->TopLevelCount(), 0);
     EXPECT_EQ(ui.beeps, 1);
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_TRUE(Action("taDatabases")->isEnabled());
@@ -137,6 +153,13 @@ TEST_F(RunCommandsTest, AnalyseAllLogsDamagedPicturesAndSavesEveryDatabase)
     EXPECT_EQ(db->Counts.Files, 6);
     EXPECT_EQ(db->Counts.Analyzed, 6); // every file has its CRC, the damaged one too
     EXPECT_EQ(Window().TWCatalogManager1->Counts.Analyzed, 6);
+    // The tree shows the new counts (it was rebuilt after the run).
+    QTreeWidgetItem* row = Tree()->TopLevel(0);
+    ASSERT_NE(row, nullptr);
+    bool shown = false;
+    for (int c = 0; c < row->columnCount(); ++c)
+        shown = shown || row->text(c).contains(QStringLiteral("6"));
+    EXPECT_TRUE(shown);
     EXPECT_EQ(ui.beeps, 1);
     EXPECT_TRUE(StatusText(2).isEmpty());
     EXPECT_TRUE(StatusText(3).isEmpty());
@@ -200,6 +223,40 @@ TEST_F(RunCommandsTest, CancelStopsAtTheNextFileAndKeepsWhatWasDone)
     EXPECT_TRUE(Action("taAnalyzeAll")->isEnabled());
 }
 
+TEST_F(RunCommandsTest, ForcedAnalysisOfAbsentRemovableFolderEndsAfterItsClosingSteps)
+{
+    drive.mkdir("card");
+    qv::InstallFakeDriveTable(
+        {qvtest::Drive('C', drive.str(), qv::DRIVE_FIXED, "SYSTEM"),
+         qvtest::Drive('F', (drive.path() / "card").string(), qv::DRIVE_REMOVABLE, "CARD", false)});
+    Open();
+    TTWCatalog* db = Window().TWCatalogManager1->AddCatalog();
+    db->Name = "Card";
+    db->FileName = "C:\\Card.qdb";
+    TTWRootNode* root = db->AddRoot();
+    root->DriveType = qv::DRIVE_REMOVABLE;
+    root->Drive = "F:";
+    root->VolumeLabel = "CARD";
+    root->Path = "F:\\Photos";
+    Window().RefreshDatabaseTree();
+    FocusRow(0, true);
+
+    const TDateTime start = qv::NowDateTime();
+    const int first = static_cast<int>(LogLines().size());
+    Trigger("taForceAnalyze");
+    const QStringList lines = LinesFrom(first);
+    ASSERT_EQ(lines.size(), 2);
+    ExpectEventLine(lines[0], kForceAnalyzeStarts, start);
+    ExpectEventLine(lines[1], kForceAnalyzeEnds, start);
+    EXPECT_EQ(ui.beeps, 1);
+    ASSERT_EQ(ui.errors.size(), 1u);
+    EXPECT_EQ(ui.errors[0], "Please insert disk containing \r\nF:\\Photos\r\nto your F: drive and try again.");
+    EXPECT_FALSE(fs::exists(drive.path() / "Card.qdb"));
+    EXPECT_FALSE(fs::exists(ProgramFile("default.twc")));
+    EXPECT_TRUE(Action("taForceAnalyze")->isEnabled());
+    EXPECT_EQ(qv::WaitCount(), 0);
+}
+
 TEST_F(RunCommandsTest, ForcedCommandsWithoutRowOnlyComplain)
 {
     const struct
@@ -230,6 +287,71 @@ TEST_F(RunCommandsTest, ForcedCommandsWithoutRowOnlyComplain)
         EXPECT_EQ(ui.beeps, 0);
         EXPECT_FALSE(fs::exists(ProgramFile("default.twc")));
     }
+}
+
+TEST_F(RunCommandsTest, ForcedAnalysisOfFolderSavesItsDatabaseOrLogsWhyNot)
+{
+    MakePictures();
+    Open();
+    TTWCatalog* db = AddDatabase("Photos", "C:\\pics");
+    FocusRow(0, true);
+    Trigger("taForceAnalyze");
+    EXPECT_EQ(Window().FProgressMax, 6);
+    EXPECT_EQ(AnalysedFiles(*db), 6);
+    EXPECT_TRUE(fs::exists(drive.path() / "dbs" / "Photos.qdb"));
+    EXPECT_TRUE(ui.errors.empty());
+
+    // A database file that cannot be made: the run ends normally and the log says why.
+    db->FileName = "C:\\gone\\Photos.qdb";
+    const int first = static_cast<int>(LogLines().size());
+    FocusRow(0, false);
+    Trigger("taForceAnalyze");
+    // The damaged picture fails again on the way; the save's line comes last before the end line.
+    const QStringList lines = LinesFrom(first);
+    ASSERT_EQ(lines.size(), 4);
+    const QString& saveLine = lines[2];
+    EXPECT_TRUE(saveLine.contains(QString::fromUtf8(" ERROR: 无法创建文件 "))) << saveLine.toStdString();
+    EXPECT_TRUE(saveLine.endsWith(QStringLiteral(" C:\\gone\\Photos.qdb"))) << saveLine.toStdString();
+    EXPECT_TRUE(lines[3].endsWith(QString::fromStdString(kForceAnalyzeEnds)));
+    EXPECT_TRUE(ui.errors.empty());
+    EXPECT_EQ(ui.beeps, 2);
+}
+
+TEST_F(RunCommandsTest, RefreshAllRescansWithoutLogOrSave)
+{
+    MakePictures();
+    Open();
+    TTWCatalog* db = AddDatabase("Photos", "C:\\pics");
+    drive.write("pics/new.jpg", "x");
+    const int lines = static_cast<int>(LogLines().size());
+    Trigger("taRefreshDatabases");
+    EXPECT_EQ(db->Counts.Files, 7);
+    EXPECT_EQ(LogLines().size(), lines);
+    EXPECT_FALSE(fs::exists(drive.path() / "dbs" / "Photos.qdb"));
+    EXPECT_EQ(ui.beeps, 1);
+
+    drive.write("pics/newer.jpg", "y");
+    FocusRow(0, false);
+    Trigger("taForceRefresh");
+    EXPECT_EQ(db->Counts.Files, 8);
+    EXPECT_EQ(ui.beeps, 2);
+    EXPECT_EQ(qv::WaitCount(), 0);
+}
+
+TEST_F(RunCommandsTest, SplitButtonDropsDownTheFourRunCommands)
+{
+    Open();
+    auto* split = Window().findChild<QToolButton*>(QStringLiteral("tbbRefreshDatabases"));
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(split->text(), QString::fromUtf8("分析所有图片"));
+    ASSERT_EQ(split->menu(), Window().pmDatabasesAnalyze);
+    QStringList items;
+    for (QAction* item : split->menu()->actions())
+        items << (item->isSeparator() ? QStringLiteral("-") : item->objectName());
+    EXPECT_EQ(items, QStringList({"taRefreshDatabases", "taForceRefresh", "-", "taAnalyzeAll", "taForceAnalyze"}));
+    split->click();
+    EXPECT_EQ(ui.beeps, 1); // the button's own part analyses all
+    EXPECT_TRUE(LogLines().last().endsWith(QString::fromStdString(kAnalyzeAllEnds)));
 }
 
 } // namespace
