@@ -4,6 +4,7 @@
 #include "ui/review/DupeReview.h"
 #include "ui/review/DupeTreeList.h"
 #include "ui/review/ReviewGlyphs.h"
+#include "ui/settings/TFormStorage.h"
 #include "ui/widgets/TreeListAdapter.h"
 
 #include <QAction>
@@ -160,6 +161,8 @@ void TfMain::BuildTwinsiftPage()
     Splitter2->setStretchFactor(1, 1);
     new PendingHeight(this);
     SetDupeListHeight(200);
+    FormStorage1->BindInteger(
+        "pDupeList_Height", [this] { return DupeListHeight(); }, [this](int height) { SetDupeListHeight(height); });
 
     DupeReview = new TDupeReview(*TWCatalogManager1, tlDupeList, pImages, this);
     DupeReview->DeleteToRecycle = [this] {

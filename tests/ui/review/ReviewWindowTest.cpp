@@ -22,6 +22,8 @@
 #include <QTest>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -159,4 +161,17 @@ TEST_F(ReviewWindow, PageCommandsMenusAndViewOptions)
     // Applied again with another sender (as after restoring the settings): no toggle.
     w.taTWViewFullSizeExecute(&w);
     EXPECT_FALSE(Action("taTWViewFullSize")->isChecked());
+}
+
+TEST_F(ReviewWindow, TheListHeightIsKeptInTheSettings)
+{
+    WriteProgramFile("quorvane.ini", "[TfMain]\r\npDupeList_Height=150\r\n");
+    TfMain& w = Open();
+    Trigger("taCompare");
+    EXPECT_EQ(w.pDupeList->height(), 150);
+    w.SetDupeListHeight(170);
+    ASSERT_TRUE(Close());
+    std::ifstream in(ProgramFile("quorvane.ini"));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("pDupeList_Height=170"), std::string::npos) << text;
 }
