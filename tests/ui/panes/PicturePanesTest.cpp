@@ -2,6 +2,7 @@
 #include "ui/panes/PanePicture.h"
 #include "ui/panes/TodaImage.h"
 #include "ui/services/UiServices.h"
+#include "ui/util/ScriptedUiServices.h"
 
 #include "PictureWriter.h"
 #include "platform/HostPath.h"
@@ -17,25 +18,6 @@
 #include <vector>
 
 namespace {
-
-// Records the window's message boxes and answers OK.
-class RecordingServices : public qv::UiServices
-{
-  public:
-    int MessageDlg(const qv::MessageDlgRequest& request) override
-    {
-        messages.push_back(request);
-        return qv::mrOk;
-    }
-    void ErrorBox(const std::string& text) override { messages.push_back({text, qv::MsgDlgType::Error, qv::mbOK}); }
-    std::optional<std::string> OpenFileName(const qv::FileDialogRequest&) override { return {}; }
-    std::optional<std::string> SaveFileName(const qv::FileDialogRequest&) override { return {}; }
-    std::optional<std::string> BrowseFolder(const std::string&, const std::string&) override { return {}; }
-    void Beep() override {}
-    bool OpenUrl(const std::string&) override { return false; }
-
-    std::vector<qv::MessageDlgRequest> messages;
-};
 
 class PicturePanesTest : public ::testing::Test
 {
@@ -61,7 +43,7 @@ class PicturePanesTest : public ::testing::Test
     }
 
     qvtest::TempDir dir;
-    RecordingServices services;
+    qvtest::ScriptedUiServices services;
     qv::UiServicesScope scope;
     TPicturePanes panes;
 };

@@ -2,6 +2,7 @@
 #include "ui/panes/PicturePanes.h"
 #include "ui/panes/TodaImage.h"
 #include "ui/services/UiServices.h"
+#include "ui/util/ScriptedUiServices.h"
 #include "ui/widgets/TreeListAdapter.h"
 #include "ui/widgets/TreeListCell.h"
 
@@ -28,25 +29,6 @@
 #include <memory>
 
 namespace {
-
-class RecordingServices : public qv::UiServices
-{
-  public:
-    int MessageDlg(const qv::MessageDlgRequest& request) override
-    {
-        messages.push_back(request);
-        return answer;
-    }
-    void ErrorBox(const std::string& text) override { messages.push_back({text, qv::MsgDlgType::Error, qv::mbOK}); }
-    std::optional<std::string> OpenFileName(const qv::FileDialogRequest&) override { return {}; }
-    std::optional<std::string> SaveFileName(const qv::FileDialogRequest&) override { return {}; }
-    std::optional<std::string> BrowseFolder(const std::string&, const std::string&) override { return {}; }
-    void Beep() override {}
-    bool OpenUrl(const std::string&) override { return false; }
-
-    std::vector<qv::MessageDlgRequest> messages;
-    int answer = qv::mrOk;
-};
 
 // Three groups over real pictures in C:\pics, each file a picture of its own width so that the
 // panes show which file they hold:
@@ -152,7 +134,7 @@ class ReviewTest : public ::testing::Test
 
     qvtest::TempDriveC drive;
     qvtest::ScopedEnv dataHome;
-    RecordingServices services;
+    qvtest::ScriptedUiServices services;
     qv::UiServicesScope scope;
     TTWCatalogManager manager;
     TTWFolderNode* folder = nullptr;
@@ -353,7 +335,7 @@ TEST_F(ReviewTest, ARefusedDeletionKeepsTheFileUnlessRetryIsAnswered)
     const Answer answers[] = {{qv::mrOk, false}, {qv::mrCancel, false}, {qv::mrRetry, true}};
     for (const Answer& a : answers) {
         services.messages.clear();
-        services.answer = a.answer;
+        services.messageAnswers = {a.answer};
         list->SetFocused(Row("b0.jpg"));
         list->SetFocused(Row("m02.jpg"));
         review->taTWDeleteExecute();
