@@ -1,9 +1,11 @@
 // Analyses a folder of 12-megapixel JPEG photos (made here in a temporary folder from varied
 // content: gradients, shapes, fine texture and sensor-like grain) and prints files per second
 // beside a bare libjpeg decode of the same files at the same reduced scale, in the same run.
-// Goal: the whole analysis (CRC-32 plus signature) within 1.3x of the bare decode. Each figure
-// is the best of several warm runs.
-//   AnalysisSpeed [FILES]   (default 200)
+// Goals: on one core the whole analysis (CRC-32 plus signature) within 1.3x of the bare decode;
+// with workers reading and decoding ahead, at least 6x the one-core analysis on 8 cores and 80%
+// of 8 bare decodes side by side, and 1.7x on 2 cores. Each figure is the best of several warm
+// runs.
+//   AnalysisSpeed [FILES [WORKERS...]]   (default 200 files; 2 and 8 workers)
 #include "engine/picture/JpegReader.h"
 #include "engine/tree/TTWCatalog.h"
 #include "engine/tree/TTWCatalogManager.h"
@@ -17,12 +19,14 @@
 #include "util/FakeDrive.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
@@ -68,6 +72,24 @@ void BareDecode(const std::string& path, std::vector<unsigned char>& content, st
     jpeg_destroy_decompress(&cinfo);
 }
 
+// The bare decode on `threads` threads side by side, each taking the next file.
+double ParallelBareDecode(const std::vector<std::string>& files, unsigned threads)
+{
+    const auto start = Clock::now();
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            std::vector<unsigned char> content;
+            std::vector<JSAMPLE> rows;
+            for (std::size_t i = next++; i < files.size(); i = next++)
+                BareDecode(files[i], content, rows);
+        });
+    for (auto& w : workers)
+        w.join();
+    return Seconds(start);
+}
+
 void ForgetResults(TTWFolderNode* folder)
 {
     for (TTWFileNode* f = folder->FirstFile; f != nullptr; f = f->Next) {
@@ -83,6 +105,11 @@ void ForgetResults(TTWFolderNode* folder)
 int main(int argc, char** argv)
 {
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    std::vector<unsigned> workerCounts;
+    for (int i = 2; i < argc; ++i)
+        workerCounts.push_back(static_cast<unsigned>(std::max(1, std::atoi(argv[i]))));
+    if (workerCounts.empty())
+        workerCounts = {2, 8};
     std::printf("making %d photos of %d x %d...\n", count, kPhotoWidth, kPhotoHeight);
     const auto made = Clock::now();
     const fs::path top = qvbench::MakePhotos(count, "qvbench-analysis");
@@ -115,6 +142,7 @@ int main(int argc, char** argv)
             BareDecode(f, content, rows);
         return Seconds(start);
     });
+    manager.SetAnalysisWorkers(0);
     const double analysis = qvbench::Best(kRuns, [&] {
         ForgetResults(root->RootFolder);
         const auto start = Clock::now();
@@ -130,10 +158,28 @@ int main(int argc, char** argv)
     if (errors != 0 || manager.Counts.Files != count)
         std::fprintf(stderr, "%d errors, %d files\n", errors, manager.Counts.Files);
 
+    std::printf("one core (%u hardware threads)\n", std::thread::hardware_concurrency());
     std::printf("bare libjpeg decode at 1/8:   %7.1f files/s\n", count / bare);
     std::printf("analysis, CRC and signature:  %7.1f files/s  (%.2fx the bare decode; goal 1.3x)\n", count / analysis,
                 analysis / bare);
     std::printf("analysis, signature only:     %7.1f files/s  (%.2fx)\n", count / signatureOnly, signatureOnly / bare);
+
+    for (const unsigned workers : workerCounts) {
+        const double parallelBare = qvbench::Best(kRuns, [&] { return ParallelBareDecode(files, workers); });
+        manager.SetAnalysisWorkers(static_cast<int>(workers));
+        const double parallel = qvbench::Best(kRuns, [&] {
+            ForgetResults(root->RootFolder);
+            const auto start = Clock::now();
+            manager.AnalyzeAll(true, true);
+            return Seconds(start);
+        });
+        if (errors != 0 || manager.Counts.Analyzed != count)
+            std::fprintf(stderr, "%d errors, %d analysed\n", errors, manager.Counts.Analyzed);
+        std::printf("%u workers\n", workers);
+        std::printf("  %u bare decodes side by side: %7.1f files/s\n", workers, count / parallelBare);
+        std::printf("  analysis, CRC and signature: %7.1f files/s  (%.2fx one core; %.0f%% of the bare decodes)\n",
+                    count / parallel, analysis / parallel, 100.0 * parallelBare / parallel);
+    }
 
     std::error_code ec;
     fs::remove_all(top, ec);

@@ -14,6 +14,18 @@ bool StatDrivePath(std::string_view drivePath, struct stat& st)
     return host && stat(host->c_str(), &st) == 0;
 }
 
+bool StampOfStat(const struct stat& st, FileStamp& stamp)
+{
+    if (!S_ISREG(st.st_mode))
+        return false;
+    constexpr std::int64_t kNs = 1000000000;
+    stamp.id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    stamp.size = static_cast<std::int64_t>(st.st_size);
+    stamp.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNs + st.st_mtim.tv_nsec;
+    stamp.changedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNs + st.st_ctim.tv_nsec;
+    return true;
+}
+
 } // namespace
 
 bool FileExists(std::string_view drivePath)
@@ -58,6 +70,22 @@ bool HostFileIdentity(const std::string& hostPath, FileId& id)
         return false;
     id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     return true;
+}
+
+bool FileStampOf(std::string_view drivePath, FileStamp& stamp)
+{
+    struct stat st
+    {
+    };
+    return StatDrivePath(drivePath, st) && StampOfStat(st, stamp);
+}
+
+bool FileStampOf(int fd, FileStamp& stamp)
+{
+    struct stat st
+    {
+    };
+    return fstat(fd, &st) == 0 && StampOfStat(st, stamp);
 }
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Tests on drive paths (see HostPath.h). Symbolic links are followed.
@@ -28,5 +29,21 @@ bool DirectoryIdentity(std::string_view drivePath, FileId& id);
 bool FileIdentity(std::string_view drivePath, FileId& id);
 // The same for a host path, for callers that resolved a folder's drive path once.
 bool HostFileIdentity(const std::string& hostPath, FileId& id);
+
+// What tells a file read earlier from one changed or replaced since: its identity, its size and
+// the times of its last change of content and of status, to the nanosecond.
+struct FileStamp
+{
+    FileId id;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// The stamp of the regular file a drive path names; false when it is no such file.
+bool FileStampOf(std::string_view drivePath, FileStamp& stamp);
+// The stamp of an open file.
+bool FileStampOf(int fd, FileStamp& stamp);
 
 } // namespace qv

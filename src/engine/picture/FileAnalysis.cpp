@@ -1,3 +1,4 @@
+#include "engine/picture/AnalysisPipeline.h"
 #include "engine/picture/GreyPalette.h"
 #include "engine/picture/ImageMask.h"
 #include "engine/picture/PictureSignature.h"
@@ -12,18 +13,20 @@
 #include "platform/MessageBox.h"
 #include "support/Gfilefun.h"
 
+#include <algorithm>
 #include <exception>
+#include <optional>
 #include <vector>
 
 // An analysis is a run at every level above the file: while it is active nothing may free
 // what it walks, and each level returns to stIdle on every way out. Errors of one file go to
 // its OnAnalyzeFileError and the run goes on; only a forced run's location error leaves it.
+//
+// Threads read and decode the files that the walk reaches next (see AnalysisPipeline.h); the
+// walk itself stays on the calling thread and does everything a handler or the user can see,
+// in the same order as without them.
 
 namespace {
-
-// Pictures up to this size are read once, for the CRC, and decoded from memory; larger files are
-// read again by the decoder, which never holds them whole.
-constexpr std::size_t kKeptContentLimit = std::size_t{64} << 20;
 
 void Report(TTWFileNode* file, const qv::EventHandlers& handlers, bool addfileinfo, bool addImageInfo,
             const std::exception& error)
@@ -32,45 +35,194 @@ void Report(TTWFileNode* file, const qv::EventHandlers& handlers, bool addfilein
         handlers.OnAnalyzeFileError(file, addfileinfo, addImageInfo, error);
 }
 
-} // namespace
-
-void TTWFileNode::Analyze(bool addfileinfo, bool addImageInfo)
+qv::AnalysisNeeds NeedsOf(const TTWFileNode& file, const std::string& path, bool addfileinfo, bool addImageInfo)
 {
-    if (Missing)
+    return {addfileinfo && file.CRC == 0, addImageInfo && !file.Signature.Assigned() && qv::HasPictureExtension(path)};
+}
+
+unsigned WorkersOf(const TTWCatalogManager* manager)
+{
+    const int workers = manager ? manager->AnalysisWorkers() : -1;
+    return workers < 0 ? qv::AnalysisPipeline::DefaultWorkers() : static_cast<unsigned>(workers);
+}
+
+const TTWCatalogManager* ManagerOf(const TTWFolderNode& folder)
+{
+    return folder.Root && folder.Root->Catalog ? folder.Root->Catalog->Manager : nullptr;
+}
+
+// The look-ahead of one analysis: a pipeline fed with the files of the walk a little ahead of
+// it, given up as soon as a handler starts a run of its own (a refresh or an analysis may change
+// what the walk meets).
+class Lookahead
+{
+  public:
+    // Nothing is prepared for a run nested in a handler of another run: it works file by file.
+    Lookahead(qv::RunCounter* runs, unsigned workers)
+        : m_runs(runs), m_workers(workers >= 2 && !(runs && runs->Running()) ? workers : 0)
+    {
+        OwnRunStarted();
+    }
+
+    // After each run that the walk starts itself.
+    void OwnRunStarted() noexcept
+    {
+        if (m_runs)
+            m_started = m_runs->Started();
+    }
+
+    // The walk of a folder's tree begins (files first, then the subfolders depth first).
+    void Begin(TTWFolderNode& folder, bool recursive, bool addfileinfo, bool addImageInfo)
+    {
+        if (m_workers == 0)
+            return;
+        m_folders.assign({&folder});
+        m_next = nullptr;
+        m_recursive = recursive;
+        m_addfileinfo = addfileinfo;
+        m_addImageInfo = addImageInfo;
+        Feed();
+    }
+
+    qv::AnalysisPipeline* Active()
+    {
+        if (m_pipeline && m_runs && m_runs->Started() != m_started) {
+            m_pipeline.reset();
+            m_workers = 0;
+        }
+        if (m_pipeline)
+            Feed();
+        return m_pipeline ? &*m_pipeline : nullptr;
+    }
+
+  private:
+    // Appends the files the walk meets next that have something left to compute.
+    void Feed()
+    {
+        while (m_workers != 0 && (!m_pipeline || m_pipeline->WantsMore())) {
+            TTWFileNode* file = NextOfWalk();
+            if (file == nullptr)
+                return;
+            if (file->Missing)
+                continue;
+            std::string path = file->GetFullPath();
+            const qv::AnalysisNeeds needs = NeedsOf(*file, path, m_addfileinfo, m_addImageInfo);
+            if (!needs.CRC && !needs.Signature)
+                continue;
+            if (!m_pipeline)
+                m_pipeline.emplace(m_workers, qv::AnalysisPipeline::kAheadBytes,
+                                   qv::AnalysisPipeline::AheadFiles(m_workers));
+            m_pipeline->Add(file, std::move(path), needs);
+        }
+    }
+
+    TTWFileNode* NextOfWalk()
+    {
+        while (m_next == nullptr) {
+            if (m_folders.empty())
+                return nullptr;
+            TTWFolderNode* folder = m_folders.back();
+            m_folders.pop_back();
+            if (folder->Missing)
+                continue;
+            if (m_recursive) {
+                const std::size_t end = m_folders.size();
+                for (TTWFolderNode* child = folder->FirstChild; child != nullptr; child = child->Next)
+                    m_folders.push_back(child);
+                std::reverse(m_folders.begin() + static_cast<std::ptrdiff_t>(end), m_folders.end());
+            }
+            m_next = folder->FirstFile;
+        }
+        TTWFileNode* file = m_next;
+        m_next = file->Next;
+        return file;
+    }
+
+    qv::RunCounter* m_runs;
+    unsigned m_workers;
+    std::uint64_t m_started = 0;
+    std::optional<qv::AnalysisPipeline> m_pipeline;
+    // Where the walk is ahead: the folders still to enter, the next one on top, and the next file.
+    std::vector<TTWFolderNode*> m_folders;
+    TTWFileNode* m_next = nullptr;
+    bool m_recursive = true;
+    bool m_addfileinfo = false;
+    bool m_addImageInfo = false;
+};
+
+// Takes what was prepared for the file, when it covers what is left to compute and the file is
+// still the one that was read; false leaves the file to be analysed in place.
+bool Commit(TTWFileNode& file, const std::string& path, qv::AnalysisNeeds needs, const qv::PreparedAnalysis& prepared,
+            const qv::EventHandlers& handlers, bool addfileinfo, bool addImageInfo)
+{
+    if ((needs.CRC && !prepared.Done.CRC) || (needs.Signature && !prepared.Done.Signature))
+        return false;
+    qv::FileStamp now;
+    if (!qv::FileStampOf(path, now) || !(now == prepared.Stamp))
+        return false;
+    qv::AnalysisPipeline::NoteUsed();
+    if (needs.CRC)
+        file.CRC = static_cast<std::int32_t>(prepared.CRC);
+    if (!needs.Signature)
+        return true;
+    if (prepared.SignatureError) {
+        try {
+            std::rethrow_exception(prepared.SignatureError);
+        } catch (const std::exception& e) {
+            Report(&file, handlers, addfileinfo, addImageInfo, e);
+        }
+        return true;
+    }
+    file.Width = prepared.Width;
+    file.Height = prepared.Height;
+    file.Ratio = static_cast<double>(prepared.Width) / static_cast<double>(prepared.Height);
+    file.Signature.Assign(prepared.Signature.data());
+    return true;
+}
+
+void AnalyzeFile(TTWFileNode& file, bool addfileinfo, bool addImageInfo, Lookahead* ahead)
+{
+    if (file.Missing)
         return;
     // Held for the whole analysis: a handler may rebind this entry's handlers meanwhile.
-    const qv::EventHandlersRef handlers = Handlers();
-    const std::string path = GetFullPath();
+    const qv::EventHandlersRef handlers = file.Handlers();
+    const std::string path = file.GetFullPath();
     if (!qv::FileExists(path)) {
-        SetMissing(true);
+        file.SetMissing(true);
         qv::ShowMessage("file missing");
     }
 
     bool doInherit = true;
     if (handlers->OnAnalyzeFile) {
         try {
-            handlers->OnAnalyzeFile(this, addfileinfo, addImageInfo, doInherit);
+            handlers->OnAnalyzeFile(&file, addfileinfo, addImageInfo, doInherit);
         } catch (const std::exception& e) {
-            Report(this, *handlers, addfileinfo, addImageInfo, e);
+            Report(&file, *handlers, addfileinfo, addImageInfo, e);
         }
     }
     if (!doInherit)
         return;
 
+    const qv::AnalysisNeeds needs = NeedsOf(file, path, addfileinfo, addImageInfo);
+    if (qv::AnalysisPipeline* pipeline = ahead ? ahead->Active() : nullptr)
+        if (const auto prepared = pipeline->Take(&file, path);
+            prepared && Commit(file, path, needs, *prepared, *handlers, addfileinfo, addImageInfo))
+            return;
+
     // A picture that needs both is read once when it is not too large: its bytes give the CRC
     // and are then decoded.
     std::vector<std::uint8_t> content;
-    if (addfileinfo && CRC == 0) {
+    if (needs.CRC) {
         try {
-            const bool keep = addImageInfo && !Signature.Assigned() && qv::HasPictureExtension(path);
-            CRC = static_cast<std::int32_t>(keep ? FileCRC32(path, content, kKeptContentLimit) : FileCRC32(path));
+            file.CRC = static_cast<std::int32_t>(needs.Signature ? FileCRC32(path, content, qv::kKeptContentLimit)
+                                                                 : FileCRC32(path));
         } catch (const std::exception& e) {
             content.clear();
-            Report(this, *handlers, addfileinfo, addImageInfo, e);
+            Report(&file, *handlers, addfileinfo, addImageInfo, e);
         }
     }
 
-    if (addImageInfo && !Signature.Assigned() && qv::HasPictureExtension(path)) {
+    if (needs.Signature) {
         TSignature block{};
         int width = 0;
         int height = 0;
@@ -82,15 +234,69 @@ void TTWFileNode::Analyze(bool addfileinfo, bool addImageInfo)
             else
                 made = MakeSignature(block, width, height, path, *GreyPalette);
             if (made) {
-                Width = width;
-                Height = height;
-                Ratio = static_cast<double>(width) / static_cast<double>(height);
-                Signature.Assign(block.data());
+                file.Width = width;
+                file.Height = height;
+                file.Ratio = static_cast<double>(width) / static_cast<double>(height);
+                file.Signature.Assign(block.data());
             }
         } catch (const std::exception& e) {
-            Report(this, *handlers, addfileinfo, addImageInfo, e);
+            Report(&file, *handlers, addfileinfo, addImageInfo, e);
         }
     }
+}
+
+void AnalyzeFolder(TTWFolderNode& folder, bool recursive, bool addfileinfo, bool addImageInfo, Lookahead& ahead)
+{
+    if (folder.Missing)
+        return;
+    for (TTWFileNode* file = folder.FirstFile; file != nullptr; file = file->Next) {
+        if (folder.Cancelled())
+            return;
+        AnalyzeFile(*file, addfileinfo, addImageInfo, &ahead);
+    }
+    if (!recursive)
+        return;
+    for (TTWFolderNode* child = folder.FirstChild; child != nullptr; child = child->Next) {
+        if (folder.Cancelled())
+            return;
+        AnalyzeFolder(*child, recursive, addfileinfo, addImageInfo, ahead);
+    }
+}
+
+void AnalyzeRoot(TTWRootNode& root, bool addfileinfo, bool addImageInfo, bool raiseErrors, Lookahead& ahead)
+{
+    if (root.RootFolder == nullptr || root.Cancelled())
+        return;
+    qv::RunGuard run(root.Runs(), qv::RunKind::Analysis);
+    ahead.OwnRunStarted();
+    qv::StateRun<TTWRootNode> state(root, stAnalyzing);
+    // The tree holds what the scans put there, so it is walked whole, whatever IncludeSubfolders says.
+    if (qv::CheckRootPresence(root, raiseErrors) && root.RootFolder != nullptr) {
+        ahead.Begin(*root.RootFolder, true, addfileinfo, addImageInfo);
+        AnalyzeFolder(*root.RootFolder, true, addfileinfo, addImageInfo, ahead);
+    }
+    state.Finish();
+}
+
+void AnalyzeCatalog(TTWCatalog& catalog, bool addfileinfo, bool addImageInfo, bool raiseErrors, Lookahead& ahead)
+{
+    qv::RunGuard run(catalog.Runs(), qv::RunKind::Analysis);
+    ahead.OwnRunStarted();
+    qv::StateRun<TTWCatalog> state(catalog, stAnalyzing);
+    for (int i = 0; i < catalog.Roots.Count(); ++i) {
+        if (catalog.Cancelled())
+            break;
+        AnalyzeRoot(*catalog.Roots.Get(i), addfileinfo, addImageInfo, raiseErrors, ahead);
+    }
+    catalog.UpdateCounts();
+    state.Finish();
+}
+
+} // namespace
+
+void TTWFileNode::Analyze(bool addfileinfo, bool addImageInfo)
+{
+    AnalyzeFile(*this, addfileinfo, addImageInfo, nullptr);
 }
 
 bool TTWFolderNode::Cancelled() const noexcept
@@ -100,20 +306,9 @@ bool TTWFolderNode::Cancelled() const noexcept
 
 void TTWFolderNode::AnalyzeFiles(bool recursive, bool addfileinfo, bool addImageInfo)
 {
-    if (Missing)
-        return;
-    for (TTWFileNode* file = FirstFile; file != nullptr; file = file->Next) {
-        if (Cancelled())
-            return;
-        file->Analyze(addfileinfo, addImageInfo);
-    }
-    if (!recursive)
-        return;
-    for (TTWFolderNode* child = FirstChild; child != nullptr; child = child->Next) {
-        if (Cancelled())
-            return;
-        child->AnalyzeFiles(recursive, addfileinfo, addImageInfo);
-    }
+    Lookahead ahead(Runs(), WorkersOf(ManagerOf(*this)));
+    ahead.Begin(*this, recursive, addfileinfo, addImageInfo);
+    AnalyzeFolder(*this, recursive, addfileinfo, addImageInfo, ahead);
 }
 
 bool TTWRootNode::Cancelled() const noexcept
@@ -123,14 +318,8 @@ bool TTWRootNode::Cancelled() const noexcept
 
 void TTWRootNode::Analyze(bool addfileinfo, bool addImageInfo, bool raiseErrors)
 {
-    if (RootFolder == nullptr || Cancelled())
-        return;
-    qv::RunGuard run(Runs(), qv::RunKind::Analysis);
-    qv::StateRun<TTWRootNode> state(*this, stAnalyzing);
-    // The tree holds what the scans put there, so it is walked whole, whatever IncludeSubfolders says.
-    if (qv::CheckRootPresence(*this, raiseErrors) && RootFolder != nullptr)
-        RootFolder->AnalyzeFiles(true, addfileinfo, addImageInfo);
-    state.Finish();
+    Lookahead ahead(&Runs(), WorkersOf(Catalog ? Catalog->Manager : nullptr));
+    AnalyzeRoot(*this, addfileinfo, addImageInfo, raiseErrors, ahead);
 }
 
 bool TTWCatalog::Cancelled() const noexcept
@@ -140,26 +329,21 @@ bool TTWCatalog::Cancelled() const noexcept
 
 void TTWCatalog::Analyze(bool addfileinfo, bool addImageInfo, bool raiseErrors)
 {
-    qv::RunGuard run(Runs(), qv::RunKind::Analysis);
-    qv::StateRun<TTWCatalog> state(*this, stAnalyzing);
-    for (int i = 0; i < Roots.Count(); ++i) {
-        if (Cancelled())
-            break;
-        Roots.Get(i)->Analyze(addfileinfo, addImageInfo, raiseErrors);
-    }
-    UpdateCounts();
-    state.Finish();
+    Lookahead ahead(&Runs(), WorkersOf(Manager));
+    AnalyzeCatalog(*this, addfileinfo, addImageInfo, raiseErrors, ahead);
 }
 
 void TTWCatalogManager::AnalyzeAll(bool addfileinfo, bool addImageInfo)
 {
+    Lookahead ahead(&Runs(), WorkersOf(this));
     qv::RunGuard run(Runs(), qv::RunKind::Analysis);
+    ahead.OwnRunStarted();
     qv::StateRun<TTWCatalogManager> state(*this, stAnalyzing);
     Cancelled = false;
     for (int i = 0; i < Catalogs.Count(); ++i) {
         if (Cancelled)
             break;
-        Catalogs.Get(i)->Analyze(addfileinfo, addImageInfo, false);
+        AnalyzeCatalog(*Catalogs.Get(i), addfileinfo, addImageInfo, false, ahead);
     }
     UpdateCounts();
     state.Finish();

@@ -89,6 +89,10 @@ class TTWCatalogManager : public TComponent
     // Threads that compute matches ahead of the search: -1 (the default) picks a number by the
     // size of the search, 0 computes everything on the calling thread.
     void SetSearchWorkers(int workers) noexcept { m_searchWorkers = workers; }
+    // Threads that read and decode files ahead of the analysis: -1 (the default) as many as the
+    // machine has cores; 0 or 1 analyses file by file on the calling thread.
+    void SetAnalysisWorkers(int workers) noexcept { m_analysisWorkers = workers; }
+    int AnalysisWorkers() const noexcept { return m_analysisWorkers; }
     // -- catalog list file (LoadFromFile, SaveToFile) --
     // Opens every listed database file that exists, appending each. One that fails to load is
     // dropped and the rest are still opened; the first error passes on after the loop.
@@ -142,4 +146,5 @@ class TTWCatalogManager : public TComponent
 
     qv::RunCounter m_runs;
     int m_searchWorkers = -1;
+    int m_analysisWorkers = -1;
 };

@@ -1,0 +1,302 @@
+#include "engine/picture/AnalysisPipeline.h"
+
+#include "engine/picture/GreyPalette.h"
+#include "platform/InputFile.h"
+#include "support/Gfilefun.h"
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+#include <system_error>
+
+namespace qv {
+
+namespace {
+
+std::atomic<std::uint64_t> g_used{0};
+
+} // namespace
+
+void AnalysisPipeline::NoteUsed() noexcept
+{
+    g_used.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t AnalysisPipeline::UsedCount() noexcept
+{
+    return g_used.load(std::memory_order_relaxed);
+}
+
+AnalysisPipeline::AnalysisPipeline(unsigned workers, std::size_t aheadBytes, std::size_t aheadFiles)
+    : m_aheadBytes(aheadBytes), m_aheadFiles(std::max<std::size_t>(aheadFiles, 1))
+{
+    try {
+        m_threads.emplace_back([this] { ReaderLoop(); });
+        for (unsigned i = 0; i < workers; ++i)
+            m_threads.emplace_back([this] { WorkerLoop(); });
+    } catch (const std::system_error&) {
+        // Fewer workers than asked for give the same results; none leaves every file to the walk.
+    }
+    if (m_threads.size() < 2)
+        Stop();
+}
+
+AnalysisPipeline::~AnalysisPipeline()
+{
+    Stop();
+    for (std::thread& t : m_threads)
+        t.join();
+}
+
+unsigned AnalysisPipeline::DefaultWorkers() noexcept
+{
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+void AnalysisPipeline::Stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_readerCv.notify_all();
+    m_workCv.notify_all();
+    m_doneCv.notify_all();
+}
+
+std::size_t AnalysisPipeline::PeakBytes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_peakBytes;
+}
+
+void AnalysisPipeline::Add(const TTWFileNode* file, std::string path, AnalysisNeeds needs)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_stop)
+        return;
+    Item& item = m_items.emplace_back();
+    item.file = file;
+    item.path = std::move(path);
+    item.needs = needs;
+    m_positions[file] = m_first + m_items.size() - 1;
+    m_readerCv.notify_one();
+}
+
+bool AnalysisPipeline::WantsMore() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_stop && m_first + m_items.size() < m_passed + 2 * m_aheadFiles;
+}
+
+void AnalysisPipeline::Release(std::size_t bytes)
+{
+    m_bytes -= bytes;
+    m_readerCv.notify_one();
+}
+
+void AnalysisPipeline::Pass(Item& item)
+{
+    if (item.state == State::Read) {
+        // Read but not decoded: its content goes at once.
+        const std::size_t bytes = item.content.size();
+        std::vector<std::uint8_t>().swap(item.content);
+        Release(bytes);
+    }
+    item.state = State::Passed;
+    item.result.reset();
+}
+
+void AnalysisPipeline::Trim()
+{
+    while (!m_items.empty() && m_first < m_passed && m_items.front().state == State::Passed && !m_items.front().busy) {
+        if (const auto it = m_positions.find(m_items.front().file); it != m_positions.end() && it->second == m_first)
+            m_positions.erase(it);
+        m_items.pop_front();
+        ++m_first;
+    }
+}
+
+std::optional<PreparedAnalysis> AnalysisPipeline::Take(const TTWFileNode* file, const std::string& path)
+{
+    std::unique_lock lock(m_mutex);
+    if (m_stop)
+        return std::nullopt;
+    const auto found = m_positions.find(file);
+    if (found == m_positions.end() || found->second < m_passed)
+        return std::nullopt;
+    const std::size_t index = found->second;
+    for (std::size_t k = m_passed; k < index; ++k)
+        Pass(At(k));
+    m_passed = index + 1;
+    m_readerCv.notify_one();
+
+    Item& item = At(index);
+    std::optional<PreparedAnalysis> result;
+    if (item.path == path) {
+        m_doneCv.wait(lock, [&] { return m_stop || item.state == State::Ready || item.state == State::Unprepared; });
+        if (item.state == State::Ready)
+            result = std::move(item.result);
+    }
+    Pass(item);
+    Trim();
+    return result;
+}
+
+bool AnalysisPipeline::ReadWhole(InputFile& file, std::vector<std::uint8_t>& content, const FileStamp& stamp)
+{
+    content.resize(static_cast<std::size_t>(stamp.size));
+    std::size_t filled = 0;
+    while (filled < content.size()) {
+        const std::size_t n = file.Read(content.data() + filled, content.size() - filled);
+        if (n == 0)
+            return false; // shorter than when it was opened
+        filled += n;
+    }
+    std::uint8_t more = 0;
+    FileStamp after;
+    return file.Read(&more, 1) == 0 && FileStampOf(file.Fd(), after) && after == stamp;
+}
+
+void AnalysisPipeline::ReaderLoop() noexcept
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_readerCv.wait(lock, [&] {
+            return m_stop || (m_nextRead < m_first + m_items.size() && m_nextRead < m_passed + m_aheadFiles);
+        });
+        if (m_stop)
+            return;
+        const std::size_t index = m_nextRead++;
+        if (index < m_first)
+            continue; // passed by the walk and forgotten
+        Item& item = At(index);
+        if (item.state != State::Waiting)
+            continue; // passed by the walk
+        item.state = State::Reading;
+        item.busy = true;
+        lock.unlock();
+
+        // The path and needs of an item never change once it is added.
+        std::optional<InputFile> file;
+        FileStamp stamp;
+        bool keep = false;
+        try {
+            file.emplace(item.path);
+            keep = FileStampOf(file->Fd(), stamp) && stamp.size > 0 &&
+                   static_cast<std::uint64_t>(stamp.size) <= kKeptContentLimit;
+        } catch (...) {
+            // Cannot be opened: the walk meets the same failure and reports it.
+        }
+        lock.lock();
+        if (!keep) {
+            item.busy = false;
+            if (item.state == State::Reading)
+                item.state = State::Unprepared;
+            Trim();
+            m_doneCv.notify_all();
+            // The walk reads a large file itself; reading on meanwhile would make two readers.
+            if (file && stamp.size > 0)
+                m_readerCv.wait(lock, [&] { return m_stop || m_passed > index; });
+            continue;
+        }
+        const auto size = static_cast<std::size_t>(stamp.size);
+        m_readerCv.wait(lock, [&] { return m_stop || m_bytes == 0 || m_bytes + size <= m_aheadBytes; });
+        if (m_stop) {
+            item.busy = false;
+            return;
+        }
+        m_bytes += size;
+        m_peakBytes = std::max(m_peakBytes, m_bytes);
+        lock.unlock();
+
+        std::vector<std::uint8_t> content;
+        bool read = false;
+        try {
+            read = ReadWhole(*file, content, stamp);
+        } catch (...) {
+            // A read error: the walk meets it too and reports it.
+        }
+        file.reset();
+        if (!read)
+            std::vector<std::uint8_t>().swap(content);
+        lock.lock();
+        item.busy = false;
+        if (!read || item.state != State::Reading) {
+            std::vector<std::uint8_t>().swap(content);
+            Release(size);
+            if (item.state == State::Reading)
+                item.state = State::Unprepared;
+            Trim();
+            m_doneCv.notify_all();
+            continue;
+        }
+        item.content = std::move(content);
+        item.stamp = stamp;
+        item.state = State::Read;
+        m_read.push_back(index);
+        m_workCv.notify_one();
+    }
+}
+
+void AnalysisPipeline::Compute(const Item& item, const std::vector<std::uint8_t>& content, PreparedAnalysis& result)
+{
+    result.Stamp = item.stamp;
+    if (item.needs.CRC) {
+        result.CRC = FinishCRC32(UpdateCRC32(content.data(), StartCRC32(), content.size()));
+        result.Done.CRC = true;
+    }
+    if (item.needs.Signature) {
+        try {
+            MakeSignatureFromBytes(result.Signature, result.Width, result.Height, item.path, content, *GreyPalette);
+        } catch (const std::bad_alloc&) {
+            throw; // short of memory here, perhaps not on its own: left to the walk
+        } catch (const std::exception&) {
+            result.SignatureError = std::current_exception();
+        }
+        result.Done.Signature = true;
+    }
+}
+
+void AnalysisPipeline::WorkerLoop() noexcept
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_workCv.wait(lock, [&] { return m_stop || !m_read.empty(); });
+        if (m_stop)
+            return;
+        const std::size_t index = m_read.front();
+        m_read.pop_front();
+        if (index < m_first)
+            continue; // passed by the walk and forgotten
+        Item& item = At(index);
+        if (item.state != State::Read)
+            continue; // passed by the walk, its content already gone
+        item.state = State::Working;
+        item.busy = true;
+        std::vector<std::uint8_t> content = std::move(item.content);
+        lock.unlock();
+
+        PreparedAnalysis result;
+        bool made = true;
+        try {
+            Compute(item, content, result);
+        } catch (...) {
+            made = false;
+        }
+        const std::size_t size = content.size();
+        std::vector<std::uint8_t>().swap(content);
+        lock.lock();
+        Release(size);
+        item.busy = false;
+        if (item.state == State::Working) {
+            item.state = made ? State::Ready : State::Unprepared;
+            if (made)
+                item.result = std::move(result);
+        }
+        Trim();
+        m_doneCv.notify_all();
+    }
+}
+
+} // namespace qv

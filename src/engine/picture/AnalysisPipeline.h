@@ -1,0 +1,139 @@
+#pragma once
+
+#include "engine/picture/PictureSignature.h"
+#include "platform/FileSystem.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+class TTWFileNode;
+
+namespace qv {
+
+class InputFile;
+
+// Pictures up to this size are read once, for the CRC, and decoded from memory; larger files are
+// read again by the decoder, which never holds them whole.
+inline constexpr std::size_t kKeptContentLimit = std::size_t{64} << 20;
+
+// What the built-in analysis of a file has left to compute.
+struct AnalysisNeeds
+{
+    bool CRC = false;
+    bool Signature = false;
+};
+
+// The built-in analysis of one file, computed from its content as it was read.
+struct PreparedAnalysis
+{
+    FileStamp Stamp; // the file as read
+    AnalysisNeeds Done;
+    std::uint32_t CRC = 0;
+    TSignature Signature{};
+    int Width = 0;
+    int Height = 0;
+    std::exception_ptr SignatureError; // the decoder's failure, reported as the file's error
+};
+
+// Prepares the analysis of the files that a walk will reach next: one reader thread reads them
+// in the walk's order, so that no disk is read in a worse order than by the walk itself, and
+// worker threads compute their CRCs and signatures. The walk takes each result at the file's
+// turn and does everything observable itself. Files too large to keep, empty or unreadable are
+// left to the walk, and so is everything once Stop is called.
+class AnalysisPipeline
+{
+  public:
+    // At most `aheadFiles` files past the walk's position are read, and their content held
+    // before it is decoded never exceeds `aheadBytes` (one file of up to kKeptContentLimit
+    // is always let through).
+    AnalysisPipeline(unsigned workers, std::size_t aheadBytes, std::size_t aheadFiles);
+    ~AnalysisPipeline();
+    AnalysisPipeline(const AnalysisPipeline&) = delete;
+    AnalysisPipeline& operator=(const AnalysisPipeline&) = delete;
+
+    // Appends a file that the walk will reach after those appended before.
+    void Add(const TTWFileNode* file, std::string path, AnalysisNeeds needs);
+    // True while fewer files wait ahead of the walk than the readers could use: the walk appends
+    // files as it goes, so that a large tree is never held here whole.
+    bool WantsMore() const;
+
+    // At a file's turn in the walk: what was computed for it from the file at `path`, waiting
+    // while it is read or decoded. Files appended before it and not taken are passed over. None
+    // when nothing was prepared; the walk then analyses the file itself.
+    std::optional<PreparedAnalysis> Take(const TTWFileNode* file, const std::string& path);
+
+    // Nothing more is prepared or taken; work under way is finished and dropped.
+    void Stop();
+
+    // The most content held at once, in bytes.
+    std::size_t PeakBytes() const;
+
+    // Counts the prepared results that a walk took, over the program's life (for tests and
+    // benchmarks, which check that the look-ahead works at all).
+    static void NoteUsed() noexcept;
+    static std::uint64_t UsedCount() noexcept;
+
+    // As many workers as the machine has cores.
+    static unsigned DefaultWorkers() noexcept;
+    // The bounds the analysis runs with.
+    static constexpr std::size_t kAheadBytes = 4 * kKeptContentLimit;
+    static std::size_t AheadFiles(unsigned workers) noexcept { return std::size_t{4} * workers + 4; }
+
+  private:
+    enum class State : std::uint8_t { Waiting, Reading, Read, Working, Ready, Unprepared, Passed };
+
+    struct Item
+    {
+        const TTWFileNode* file = nullptr;
+        std::string path;
+        AnalysisNeeds needs;
+        State state = State::Waiting;
+        bool busy = false; // a thread works on it without the lock
+        FileStamp stamp;   // the file as read
+        std::vector<std::uint8_t> content;
+        std::optional<PreparedAnalysis> result;
+    };
+
+    void ReaderLoop() noexcept;
+    void WorkerLoop() noexcept;
+    // Reads the file whole; false when it changed while it was read.
+    static bool ReadWhole(InputFile& file, std::vector<std::uint8_t>& content, const FileStamp& stamp);
+    static void Compute(const Item& item, const std::vector<std::uint8_t>& content, PreparedAnalysis& result);
+    // These need the lock held.
+    Item& At(std::size_t position) { return m_items[position - m_first]; }
+    void Release(std::size_t bytes);
+    void Pass(Item& item);
+    // Forgets the passed files at the front that no thread holds.
+    void Trim();
+
+    const std::size_t m_aheadBytes;
+    const std::size_t m_aheadFiles;
+
+    // Everything below is guarded by m_mutex.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_readerCv; // the walk moved on, memory was freed, files were added
+    std::condition_variable m_workCv;   // content was read
+    std::condition_variable m_doneCv;   // a file was prepared or left to the walk
+    std::deque<Item> m_items;           // the files from position m_first on
+    std::size_t m_first = 0;
+    std::unordered_map<const TTWFileNode*, std::size_t> m_positions;
+    std::deque<std::size_t> m_read; // positions of files read and not yet taken by a worker
+    std::size_t m_nextRead = 0;
+    std::size_t m_passed = 0; // the walk has reached every file before this position
+    std::size_t m_bytes = 0;
+    std::size_t m_peakBytes = 0;
+    bool m_stop = false;
+
+    std::vector<std::thread> m_threads;
+};
+
+} // namespace qv
