@@ -142,19 +142,18 @@ int main(int argc, char** argv)
             BareDecode(f, content, rows);
         return Seconds(start);
     });
-    manager.SetAnalysisWorkers(0);
-    const double analysis = qvbench::Best(kRuns, [&] {
-        ForgetResults(root->RootFolder);
-        const auto start = Clock::now();
-        manager.AnalyzeAll(true, true);
-        return Seconds(start);
-    });
-    const double signatureOnly = qvbench::Best(kRuns, [&] {
-        ForgetResults(root->RootFolder);
-        const auto start = Clock::now();
-        manager.AnalyzeAll(false, true);
-        return Seconds(start);
-    });
+    // The best time of the analysis of every file with the workers given.
+    const auto timeAnalysis = [&](int workers, bool crc) {
+        manager.SetAnalysisWorkers(workers);
+        return qvbench::Best(kRuns, [&] {
+            ForgetResults(root->RootFolder);
+            const auto start = Clock::now();
+            manager.AnalyzeAll(crc, true);
+            return Seconds(start);
+        });
+    };
+    const double analysis = timeAnalysis(0, true);
+    const double signatureOnly = timeAnalysis(0, false);
     if (errors != 0 || manager.Counts.Files != count)
         std::fprintf(stderr, "%d errors, %d files\n", errors, manager.Counts.Files);
 
@@ -166,13 +165,7 @@ int main(int argc, char** argv)
 
     for (const unsigned workers : workerCounts) {
         const double parallelBare = qvbench::Best(kRuns, [&] { return ParallelBareDecode(files, workers); });
-        manager.SetAnalysisWorkers(static_cast<int>(workers));
-        const double parallel = qvbench::Best(kRuns, [&] {
-            ForgetResults(root->RootFolder);
-            const auto start = Clock::now();
-            manager.AnalyzeAll(true, true);
-            return Seconds(start);
-        });
+        const double parallel = timeAnalysis(static_cast<int>(workers), true);
         if (errors != 0 || manager.Counts.Analyzed != count)
             std::fprintf(stderr, "%d errors, %d analysed\n", errors, manager.Counts.Analyzed);
         std::printf("%u workers\n", workers);

@@ -22,6 +22,7 @@
 #include "util/MessageRecorder.h"
 #include "util/OrdinaryUser.h"
 #include "util/PhotoLibrary.h"
+#include "util/SyntheticCatalog.h"
 #include "util/ScopedEnv.h"
 #include "util/TempDriveC.h"
 
@@ -70,30 +71,11 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Every file of a folder's tree, in the order the engine walks it: files first, then the child
-// folders depth first.
-void FilesOf(TTWFolderNode* folder, std::vector<TTWFileNode*>& out)
-{
-    if (folder == nullptr)
-        return;
-    for (TTWFileNode* f = folder->FirstFile; f; f = f->Next)
-        out.push_back(f);
-    for (TTWFolderNode* c = folder->FirstChild; c; c = c->Next)
-        FilesOf(c, out);
-}
-
-std::vector<TTWFileNode*> FilesOf(TTWCatalogManager& m)
-{
-    std::vector<TTWFileNode*> out;
-    for (TTWCatalog* db : m.Catalogs)
-        for (TTWRootNode* root : db->Roots)
-            FilesOf(root->RootFolder, out);
-    return out;
-}
+using qvtest::AllEntries;
 
 TTWFileNode* FileAt(TTWCatalogManager& m, const std::string& rel)
 {
-    for (TTWFileNode* f : FilesOf(m))
+    for (TTWFileNode* f : AllEntries(m))
         if (Rel(f->GetFullPath()) == rel)
             return f;
     return nullptr;
@@ -375,7 +357,7 @@ class EndToEnd : public ::testing::Test
         EXPECT_GE(progress.size(), found.size());
 
         s.listing = Groups(*manager);
-        for (TTWFileNode* f : FilesOf(*manager))
+        for (TTWFileNode* f : AllEntries(*manager))
             if (f->Marked)
                 s.markedFiles.insert(Rel(f->GetFullPath()));
         return s;
@@ -386,7 +368,7 @@ class EndToEnd : public ::testing::Test
     {
         std::string out = "\npictures within twice the distance limit:\n";
         std::vector<TTWFileNode*> pictures;
-        for (TTWFileNode* f : FilesOf(*manager))
+        for (TTWFileNode* f : AllEntries(*manager))
             if (!f->Missing && f->Signature.Assigned())
                 pictures.push_back(f);
         for (std::size_t i = 0; i < pictures.size(); ++i)
@@ -436,7 +418,7 @@ TEST_F(EndToEnd, AnalysingAllDatabasesReadsEveryFileOnceAndReportsTheDamagedOnes
             const std::string who = "db" + std::to_string(i) + "/" + std::to_string(j);
             analysis.push_back("state " + who + " 3");
             std::vector<TTWFileNode*> files;
-            FilesOf(db->Roots.GetItem(j)->RootFolder, files);
+            qvtest::CollectEntries(db->Roots.GetItem(j)->RootFolder, files);
             for (TTWFileNode* f : files)
                 analysis.push_back("file " + Rel(f->GetFullPath()));
             analysis.push_back("state " + who + " 0");
@@ -484,7 +466,7 @@ TEST_F(EndToEnd, AnalysingAllDatabasesReadsEveryFileOnceAndReportsTheDamagedOnes
     }
 
     // What the analysis stored.
-    for (TTWFileNode* f : FilesOf(*manager)) {
+    for (TTWFileNode* f : AllEntries(*manager)) {
         const std::string path = Rel(f->GetFullPath());
         const bool damaged = errorsPerFile.count(path) > 0;
         const bool picture = qv::HasPictureExtension(f->Name);

@@ -15,6 +15,7 @@
 #include "util/FakeDrive.h"
 #include "util/MessageRecorder.h"
 #include "util/PhotoLibrary.h"
+#include "util/SyntheticCatalog.h"
 #include "util/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -47,24 +48,7 @@ std::string Hex(std::uint64_t v)
     return buffer;
 }
 
-void FilesOf(TTWFolderNode* folder, std::vector<TTWFileNode*>& out)
-{
-    if (folder == nullptr)
-        return;
-    for (TTWFileNode* f = folder->FirstFile; f; f = f->Next)
-        out.push_back(f);
-    for (TTWFolderNode* c = folder->FirstChild; c; c = c->Next)
-        FilesOf(c, out);
-}
-
-std::vector<TTWFileNode*> FilesOf(TTWCatalogManager& m)
-{
-    std::vector<TTWFileNode*> out;
-    for (TTWCatalog* db : m.Catalogs)
-        for (TTWRootNode* root : db->Roots)
-            FilesOf(root->RootFolder, out);
-    return out;
-}
+using qvtest::AllEntries;
 
 // What the analysis leaves in an entry.
 std::string Describe(TTWFileNode* f)
@@ -208,7 +192,7 @@ class AnalysisDifferential : public testing::TestWithParam<Scenario>
                 root->Refresh(true);
         }
         out.events.clear();
-        meddling.walk = FilesOf(m);
+        meddling.walk = AllEntries(m);
         // Gone since the scan.
         fs::remove(c / "Photos/Standard/snow.jpg");
         fs::remove(c / "Inbox/garden.jpg");
@@ -236,7 +220,7 @@ class AnalysisDifferential : public testing::TestWithParam<Scenario>
             out.events.push_back(std::string("raised ") + e.what());
         }
         qv::SetMessageBoxHook(previous);
-        for (TTWFileNode* f : FilesOf(m))
+        for (TTWFileNode* f : AllEntries(m))
             out.files.push_back(Describe(f));
         return out;
     }
