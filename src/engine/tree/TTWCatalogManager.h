@@ -29,8 +29,8 @@ class TTWFileNode;
 // run: a second search, freeing databases or cataloged folders during a run, and discarding the
 // groups during a search are refused with ETWException (see RunGuard.h). Bind the handlers before creating databases: each database
 // copies the manager's handlers when it is created. Cancel() is the one call another thread may
-// make while a run goes on. Worker threads the engine starts itself (the search's matcher) work
-// on copies and call no handler.
+// make while a run goes on. Worker threads the engine starts itself (the search's matcher, the
+// analysis's readers and decoders) work on copies and call no handler.
 class TTWCatalogManager : public TComponent
 {
   public:
