@@ -1,6 +1,6 @@
 // Shows the main window on its duplicate page with real groups: pictures and their edited copies
-// are written to a scratch folder (drive C:), analysed and searched, and the second group is
-// selected. The window closes itself after the given number of seconds (default 8).
+// are written to a scratch folder (drive C:), analysed and searched through the window's own
+// commands (every box answered with its default button), and the second group is selected. The window closes itself after the given number of seconds (default 8).
 
 #include "engine/tree/TTWCatalog.h"
 #include "engine/tree/TTWCatalogManager.h"
@@ -10,6 +10,7 @@
 #include "support/gWorldGlobal.h"
 #include "ui/frame/TfMain.h"
 #include "ui/main/QuorvaneMain.h"
+#include "ui/services/UiServices.h"
 #include "ui/widgets/TreeListAdapter.h"
 #include "util/FakeDrive.h"
 
@@ -30,6 +31,22 @@ void Write(const std::filesystem::path& dir, const std::string& name, const qv::
 {
     qvtools::WriteFile((dir / name).string(), qvtools::EncodeJpeg(picture, {quality, false, false, true}));
 }
+
+// Answers every dialog as a user pressing Enter would, so the scene never waits on a box.
+class DefaultAnswers : public qv::UiServices
+{
+  public:
+    int MessageDlg(const qv::MessageDlgRequest& request) override
+    {
+        return request.buttons & qv::mbYes && !(request.buttons & qv::mbOK) ? qv::mrYes : qv::mrOk;
+    }
+    void ErrorBox(const std::string&) override {}
+    std::optional<std::string> OpenFileName(const qv::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> SaveFileName(const qv::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> BrowseFolder(const std::string&, const std::string&) override { return std::nullopt; }
+    void Beep() override {}
+    bool OpenUrl(const std::string&) override { return false; }
+};
 
 } // namespace
 
@@ -75,18 +92,11 @@ int main(int argc, char** argv)
         folder->IncludeSubfolders = true;
         folder->SetPath(path);
     }
-    m.RefreshAll();
-    m.AnalyzeAll(true, true);
-    m.ScanForImages = true;
-    m.CheckImgRatio = true;
-    m.ImgRatioDiff = 0.05;
-    m.CompareIsParent = false;
-    m.BCListOption = bcNormal;
-    w.ClearDupeList();
-    std::int32_t groups = 0, dupes = 0, marked = 0;
-    TDateTime elapsed = 0;
-    m.FindDupes(groups, dupes, marked, elapsed);
-    w.UpdateRunCommands(); // the runs above went past the window's own commands
+    DefaultAnswers answers;
+    qv::UiServicesScope services(answers);
+    w.RefreshDatabaseTree();
+    w.taAnalyzeAll->trigger();
+    w.taDoScan->trigger();
     w.taCompare->trigger();
     if (w.taAssistant->isChecked())
         w.taAssistant->trigger();
