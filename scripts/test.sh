@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds Quorvane with its tests and runs them twice: an optimised build with warnings as
+# Checks the sources' formatting, then builds Quorvane with its tests and runs them twice: an optimised build with warnings as
 # errors, then a build under AddressSanitizer and UndefinedBehaviorSanitizer. A third, small build
 # under ThreadSanitizer runs the tests of the engine's own threads: a run cancelled from another
 # thread, and the analysis that reads and decodes ahead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
+./scripts/check-format.sh
 jobs=$(nproc)
 
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_WERROR=ON

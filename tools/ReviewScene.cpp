@@ -1,6 +1,7 @@
 // Shows the main window on its duplicate page with real groups: pictures and their edited copies
 // are written to a scratch folder (drive C:), analysed and searched through the window's own
-// commands (every box answered with its default button), and the second group is selected. The window closes itself after the given number of seconds (default 8).
+// commands (every box answered with its default button), and the second group is selected. The window closes itself
+// after the given number of seconds (default 8).
 
 #include "engine/tree/TTWCatalog.h"
 #include "engine/tree/TTWCatalogManager.h"

@@ -26,7 +26,7 @@ std::string FolderOf(const std::string& path)
 // Saving through a symbolic link replaces the file it points at, not the link.
 std::string ResolveTarget(const std::string& path)
 {
-    struct stat st {};
+    struct stat st = {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
         return path;
     std::error_code ec;
@@ -42,7 +42,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& drivePath) : m_display(dri
     if (!host || host->empty() || host->back() == '/')
         throw EFCreateError::ForFile(m_display);
     m_target = ResolveTarget(*host);
-    struct stat st {};
+    struct stat st = {};
     if (::stat(m_target.c_str(), &st) == 0) {
         // A read-only file stays read-only even for the superuser, whom access() would let through.
         const bool anyWriteBit = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;

@@ -11,8 +11,9 @@ namespace qv {
 // file in place of the old one: the bytes go to a temporary file beside the target, which is
 // flushed to disk and renamed over the target only by Commit. Without Commit the temporary file
 // is removed and the target stays as it was.
-class AtomicFileWriter : public ByteSink {
-public:
+class AtomicFileWriter : public ByteSink
+{
+  public:
     // Raises EFCreateError ("无法创建文件 " and the path as given) when the target cannot be created
     // or replaced: its drive is absent, its folder is missing or not writable, or the target exists
     // and is not a writable regular file.
@@ -28,7 +29,7 @@ public:
     // cannot be flushed, EFCreateError when the target cannot be replaced.
     void Commit();
 
-private:
+  private:
     void Discard() noexcept;
 
     std::string m_target;

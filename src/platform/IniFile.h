@@ -9,8 +9,9 @@
 namespace qv {
 
 // "无法写入到 <path>": the INI file cannot be written.
-class EIniFileException : public std::runtime_error {
-public:
+class EIniFileException : public std::runtime_error
+{
+  public:
     explicit EIniFileException(const std::string& path) : std::runtime_error("无法写入到 " + path) {}
 };
 
@@ -19,8 +20,9 @@ public:
 // Reading a missing or unreadable file gives an empty file, as the profile functions do.
 // Changes reach the disk only through UpdateFile, which writes CRLF lines atomically.
 // Lookups go through hash indices, so that parsing and reading stay linear in the file's size.
-class IniFile {
-public:
+class IniFile
+{
+  public:
     // Reads the file at the drive path, if there is one.
     explicit IniFile(std::string drivePath);
 
@@ -52,14 +54,16 @@ public:
     // The profile functions' integer conversion, shared with callers that read numbers as text.
     static bool ParseInteger(std::string_view text, int& value);
 
-private:
-    struct Entry {
+  private:
+    struct Entry
+    {
         std::string key;
         std::string value;
     };
     // Names folded to upper-case ASCII -> position in the list.
     using Index = std::unordered_map<std::string, std::size_t>;
-    struct Section {
+    struct Section
+    {
         std::string name;
         std::vector<Entry> entries;
         Index keys;

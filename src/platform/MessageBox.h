@@ -20,9 +20,19 @@ enum MsgDlgButton : unsigned {
 };
 
 // What a box answers: the ModalResult of the button pressed, mrNone when it was closed otherwise.
-enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
+enum ModalResult : int {
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7
+};
 
-struct MessageBoxRequest {
+struct MessageBoxRequest
+{
     std::string text;
     MsgDlgType type = MsgDlgType::Custom; // Custom: a plain box without a picture
     unsigned buttons = mbOK;

@@ -8,6 +8,9 @@ namespace qv {
 std::uint32_t GetTickCount() noexcept;
 
 // Milliseconds from an earlier tick to a later one, correct across one wrap.
-constexpr std::uint32_t TicksBetween(std::uint32_t earlier, std::uint32_t later) noexcept { return later - earlier; }
+constexpr std::uint32_t TicksBetween(std::uint32_t earlier, std::uint32_t later) noexcept
+{
+    return later - earlier;
+}
 
 } // namespace qv

@@ -43,17 +43,17 @@ bool ParseFixed(std::string_view text, std::array<std::uint16_t, 4>& out)
 
 std::string FormatFixed(const std::array<std::uint16_t, 4>& v)
 {
-    return std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) + "." +
-           std::to_string(v[3]);
+    return std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) + "." + std::to_string(v[3]);
 }
 
 // A program file opened for random reads; regular files only.
-class ElfFile {
-public:
+class ElfFile
+{
+  public:
     explicit ElfFile(const std::string& hostPath)
     {
         m_fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        struct stat st {};
+        struct stat st = {};
         if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
             ::close(m_fd);
             m_fd = -1;
@@ -89,7 +89,7 @@ public:
         return true;
     }
 
-private:
+  private:
     int m_fd = -1;
     std::uint64_t m_size = 0;
 };
@@ -209,7 +209,7 @@ std::string VersionInfo::FileVersion() const
 
 TDateTime VersionInfo::FileDate() const
 {
-    struct stat st {};
+    struct stat st = {};
     if (::stat(m_hostPath.c_str(), &st) != 0)
         return 0;
     return DateTimeFromUnixLocal(st.st_mtime);

@@ -18,7 +18,8 @@ inline constexpr char kVersionSectionName[] = ".qv_version";
 // A version block: fixed version numbers (major, minor, release, build) and a string table.
 // In the file it is text: the magic "QVVERSION1", the fixed product and file versions as
 // "a.b.c.d", then key/value pairs, every item ending in a NUL byte, closed by an empty key.
-struct VersionBlock {
+struct VersionBlock
+{
     std::array<std::uint16_t, 4> fixedProductVersion{};
     std::array<std::uint16_t, 4> fixedFileVersion{};
     std::vector<std::pair<std::string, std::string>> strings;
@@ -31,8 +32,9 @@ std::optional<VersionBlock> ParseVersionBlock(std::string_view bytes);
 std::optional<std::string> ReadElfSection(const std::string& hostPath, std::string_view name, std::size_t maxSize);
 
 // The version block of a program file.
-class VersionInfo {
-public:
+class VersionInfo
+{
+  public:
     explicit VersionInfo(const std::string& hostPath);
 
     bool HasVersionInfo() const { return m_block.has_value(); }
@@ -44,7 +46,7 @@ public:
     // The file's modification time, or 0 when it cannot be read.
     TDateTime FileDate() const;
 
-private:
+  private:
     std::string m_hostPath;
     std::optional<VersionBlock> m_block;
 };

@@ -4,10 +4,10 @@
 // The pictures are photos made at test time with their near-duplicates (re-encoded, resized,
 // framed, saved as BMP and GIF), exact copies, unrelated pictures and damaged files.
 #include "engine/picture/ImageMask.h"
-#include "engine/tree/TTWCatalog.h"
-#include "engine/tree/TTWCatalogManager.h"
 #include "engine/search/TTWDupeChild.h"
 #include "engine/search/TTWDupeParent.h"
+#include "engine/tree/TTWCatalog.h"
+#include "engine/tree/TTWCatalogManager.h"
 #include "engine/tree/TTWFileNode.h"
 #include "engine/tree/TTWFolderNode.h"
 #include "engine/tree/TTWFolderType.h"
@@ -22,8 +22,8 @@
 #include "util/MessageRecorder.h"
 #include "util/OrdinaryUser.h"
 #include "util/PhotoLibrary.h"
-#include "util/SyntheticCatalog.h"
 #include "util/ScopedEnv.h"
+#include "util/SyntheticCatalog.h"
 #include "util/TempDriveC.h"
 
 #include <gtest/gtest.h>

@@ -77,7 +77,7 @@ TEST_F(HostPathTest, LiesInsideFolderOnlyBelowItOnceResolved)
         {"C:\\Photos\\..\\Program Files", "C:\\Photos", false},
         {"C:\\Photos/../x", "C:\\Photos", false},
         {"C:\\Photos2\\a.jpg", "C:\\Photos", false}, // a sibling sharing the folder's name as a prefix
-        {"C:\\Photos\\.", "C:\\Photos", false},        // the folder itself
+        {"C:\\Photos\\.", "C:\\Photos", false},      // the folder itself
         {"C:\\Photos", "C:\\Photos", false},
         {"C:\\", "C:\\", false},
         {"D:\\DCIM\\a.jpg", "C:\\", false},

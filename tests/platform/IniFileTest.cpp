@@ -62,14 +62,26 @@ TEST(IniFile, LookupsHoldAfterErasing)
 
 TEST(IniFile, IntegersAsTheProfileFunctionsReadThem)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         int expected;
     };
-    const Case cases[] = {{"2", 2},        {"0x02", 2},  {"0X1f", 31},     {"$10", 16},   {"-5", -5},
-                          {"+7", 7},       {"abc", 99},  {"", 99},         {"12abc", 99}, {"0x", 99},
-                          {"2147483647", 2147483647},    {"2147483648", 99}, {"-2147483648", -2147483647 - 1},
-                          {"$FFFFFFFF", -1}, {"0x100000000", 99}};
+    const Case cases[] = {{"2", 2},
+                          {"0x02", 2},
+                          {"0X1f", 31},
+                          {"$10", 16},
+                          {"-5", -5},
+                          {"+7", 7},
+                          {"abc", 99},
+                          {"", 99},
+                          {"12abc", 99},
+                          {"0x", 99},
+                          {"2147483647", 2147483647},
+                          {"2147483648", 99},
+                          {"-2147483648", -2147483647 - 1},
+                          {"$FFFFFFFF", -1},
+                          {"0x100000000", 99}};
     for (const Case& c : cases) {
         IniFile ini("Q:\\x.ini");
         ini.WriteString("S", "n", c.text);

@@ -8,7 +8,8 @@ using qv::TicksBetween;
 
 TEST(TickCount, DifferenceIsWrapSafe)
 {
-    struct Case {
+    struct Case
+    {
         std::uint32_t earlier, later, expected;
     };
     static constexpr Case cases[] = {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 
 using namespace qv;
@@ -24,18 +24,18 @@ std::string Block(std::initializer_list<std::string_view> items)
 
 TEST(VersionBlock, ParsesFixedNumbersAndStrings)
 {
-    const auto block = ParseVersionBlock(Block({"QVVERSION1", "1.2.3.4", "5.6.7.8", "ProductName", "Q", "Empty", "", ""}));
+    const auto block =
+        ParseVersionBlock(Block({"QVVERSION1", "1.2.3.4", "5.6.7.8", "ProductName", "Q", "Empty", "", ""}));
     ASSERT_TRUE(block);
     EXPECT_EQ(block->fixedProductVersion, (std::array<std::uint16_t, 4>{1, 2, 3, 4}));
     EXPECT_EQ(block->fixedFileVersion, (std::array<std::uint16_t, 4>{5, 6, 7, 8}));
     ASSERT_EQ(block->strings.size(), 2u);
     EXPECT_EQ(block->strings[1], (std::pair<std::string, std::string>{"Empty", ""}));
 
-    for (const std::string& bad : {Block({"QVVERSION2", "1.2.3.4", "1.2.3.4", ""}),
-                                   Block({"QVVERSION1", "1.2.3", "1.2.3.4", ""}),
-                                   Block({"QVVERSION1", "1.2.3.70000", "1.2.3.4", ""}),
-                                   Block({"QVVERSION1", "1.2.3.4", "1.2.3.4", "key"}),
-                                   std::string("QVVERSION1\0", 11), std::string()})
+    for (const std::string& bad :
+         {Block({"QVVERSION2", "1.2.3.4", "1.2.3.4", ""}), Block({"QVVERSION1", "1.2.3", "1.2.3.4", ""}),
+          Block({"QVVERSION1", "1.2.3.70000", "1.2.3.4", ""}), Block({"QVVERSION1", "1.2.3.4", "1.2.3.4", "key"}),
+          std::string("QVVERSION1\0", 11), std::string()})
         EXPECT_FALSE(ParseVersionBlock(bad));
 }
 
@@ -43,9 +43,12 @@ TEST(VersionInfo, FilesWithoutABlockHaveNone)
 {
     qvtest::TempDir dir;
     const auto text = dir.write("notelf", "hello");
-    const auto fakeElf = dir.write("fake", std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(200, '\xff'));
-    for (const std::string& path : {text.string(), fakeElf.string(), dir.str(), (dir.path() / "none").string(),
-                                    std::string("/proc/self/exe")}) {
+    const auto fakeElf = dir.write("fake", std::string("\x7f"
+                                                       "ELF\x02\x01\x01",
+                                                       7) +
+                                               std::string(200, '\xff'));
+    for (const std::string& path :
+         {text.string(), fakeElf.string(), dir.str(), (dir.path() / "none").string(), std::string("/proc/self/exe")}) {
         VersionInfo info(path);
         EXPECT_FALSE(info.HasVersionInfo()) << path;
         EXPECT_EQ(info.GetString("ProductName"), "");

@@ -150,7 +150,8 @@ TEST_F(GfilefunTest, CrcOfUnopenableFileRaisesOpenError)
     chmod(p.c_str(), 0);
     // The superuser opens every file: the ordinary user it switches to (keeping the superuser's
     // group) may only list the folder.
-    fs::permissions(c.path(), fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+    fs::permissions(c.path(),
+                    fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::add);
     qvtest::OrdinaryUser user;
     ASSERT_TRUE(user.Ready());

@@ -1,9 +1,9 @@
-#include "support/BuildSettings.h"
 #include "support/gWorldGlobal.h"
 #include "platform/AsciiText.h"
 #include "platform/FileName.h"
 #include "platform/HostPath.h"
 #include "platform/ProgramFile.h"
+#include "support/BuildSettings.h"
 #include "util/TempDriveC.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,8 @@ void ExpectDefaults()
 
 TEST(gWorldGlobal, NamesFromTheProgramPath)
 {
-    struct Case {
+    struct Case
+    {
         const char* program;
         const char* exeDir;
         const char* appName;
@@ -70,7 +71,7 @@ TEST(gWorldGlobal, ProgramFileWithoutVersionBlockKeepsDefaults)
 
 TEST(gWorldGlobal, ProgramFileWithVersionBlock)
 {
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(stat(QV_VERSION_FIXTURE, &st), 0);
     gWorldGlobal::Initialize(qv::ToDrivePath(QV_VERSION_FIXTURE).value());
     EXPECT_EQ(gWorldGlobal::AppName, "qv_version_fixture");
@@ -82,8 +83,8 @@ TEST(gWorldGlobal, ProgramFileWithVersionBlock)
     // The file date: days since 1899-12-30 of the local modification time.
     std::tm tm{};
     localtime_r(&st.st_mtime, &tm);
-    const double expected = qv::EncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                                               tm.tm_sec);
+    const double expected =
+        qv::EncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
     EXPECT_DOUBLE_EQ(gWorldGlobal::VersionDate, expected);
     EXPECT_GT(gWorldGlobal::VersionDate, 45000.0);
 }

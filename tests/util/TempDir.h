@@ -7,8 +7,9 @@
 namespace qvtest {
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
+class TempDir
+{
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -21,7 +22,7 @@ public:
     std::filesystem::path write(std::string_view relative, std::string_view content) const;
     std::filesystem::path mkdir(std::string_view relative) const;
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 

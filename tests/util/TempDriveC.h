@@ -9,14 +9,15 @@
 namespace qvtest {
 
 // A fresh temporary folder installed as drive C: (the only drive) for the object's lifetime.
-class TempDriveC : public TempDir {
-public:
+class TempDriveC : public TempDir
+{
+  public:
     TempDriveC();
 
     // "C:\" followed by the relative path with backslashes.
     static std::string Drive(std::string_view relative);
 
-private:
+  private:
     qv::FakeDriveTableScope m_scope;
 };
 

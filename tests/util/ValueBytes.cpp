@@ -9,7 +9,8 @@
 namespace qvtest {
 
 namespace {
-struct StringSink : qv::ByteSink {
+struct StringSink : qv::ByteSink
+{
     std::string bytes;
     void Write(const void* data, std::size_t size) override { bytes.append(static_cast<const char*>(data), size); }
 };

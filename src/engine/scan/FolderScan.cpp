@@ -23,9 +23,9 @@ namespace {
 // only case keeps its entry. Among equal candidates the one nearer the chain's head wins, as
 // with FindFolder and FindFile. The chain is indexed once per listing, since looking every
 // entry up from the head would cost n^2 comparisons.
-template <class Node>
-class ChainMatcher {
-public:
+template <class Node> class ChainMatcher
+{
+  public:
     explicit ChainMatcher(Node* head)
     {
         for (Node* node = head; node; node = node->Next)
@@ -64,7 +64,7 @@ public:
         return nullptr;
     }
 
-private:
+  private:
     Node* Take(std::uint32_t i)
     {
         if (m_taken[i])
@@ -82,7 +82,8 @@ private:
     bool m_foldedBuilt = false;
 };
 
-struct ScanFlags {
+struct ScanFlags
+{
     bool recursive;
     bool includeFiles;
     bool merge;
@@ -101,7 +102,8 @@ bool IsDirectory(const qv::DirEntry& entry) noexcept
 // The existing entry for each directory entry of a listing (none where a new one is needed).
 // Every byte-exact match is settled before any folded one, so a folded name never takes the
 // entry of a name that is still to come in the listing.
-struct Matches {
+struct Matches
+{
     std::vector<TTWFolderNode*> folders;
     std::vector<TTWFileNode*> files;
 };
@@ -151,7 +153,8 @@ void UpdateFile(TTWFolderNode& folder, TTWFileNode* file, const qv::DirEntry& e)
     file->SetMissing(false);
 }
 
-struct FileIdHash {
+struct FileIdHash
+{
     std::size_t operator()(const qv::FileId& id) const noexcept
     {
         return std::hash<std::uint64_t>{}(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
@@ -161,7 +164,8 @@ struct FileIdHash {
 // The directories a scan has entered. A link that leads back up the descent path is not
 // followed (a loop), and a link is followed only into a directory not entered before in this
 // scan: folders linking to one another would otherwise give paths without end in number.
-struct Walk {
+struct Walk
+{
     ScanFlags flags;
     std::vector<qv::FileId> descent; // from the scan's start down to the directory being listed
     std::unordered_set<qv::FileId, FileIdHash> entered;
@@ -219,8 +223,7 @@ void ScanDirectory(TTWFolderNode& folder, const std::string& path, Walk& walk)
 
 // Runs a rescan's own freeing. Inside refresh runs it may free (they hold no pointer into the
 // tree while events run); inside an analysis or a search the freeing operations refuse.
-template <class Free>
-void FreeForRescan(qv::RunCounter* runs, Free free)
+template <class Free> void FreeForRescan(qv::RunCounter* runs, Free free)
 {
     if (runs && runs->Running() && runs->OnlyRefreshing()) {
         qv::RunFreeScope own(*runs);

@@ -1,5 +1,5 @@
-#include "engine/tree/RunGuard.h"
 #include "engine/scan/TTWDriveList.h"
+#include "engine/tree/RunGuard.h"
 #include "engine/tree/TTWFolderNode.h"
 #include "engine/tree/TTWRootNode.h"
 #include "platform/FileName.h"

@@ -2,9 +2,9 @@
 #include "engine/search/DupeMatcher.h"
 #include "engine/search/PairDecision.h"
 #include "engine/search/SameFileIds.h"
-#include "engine/tree/TTWCatalogManager.h"
 #include "engine/search/TTWDupeChild.h"
 #include "engine/search/TTWDupeParent.h"
+#include "engine/tree/TTWCatalogManager.h"
 #include "engine/tree/TTWFileNode.h"
 #include "platform/MessageBox.h"
 
@@ -31,8 +31,7 @@ struct FastMatches
 {
     FastMatches(const qv::MatchOptions& options, std::span<const qv::MatchEntry> inner,
                 std::span<const qv::MatchEntry> outer, unsigned workers)
-        : Options(options), Matcher(options, inner, outer),
-          Pipeline(Matcher, workers, std::size_t{16} * (workers + 1))
+        : Options(options), Matcher(options, inner, outer), Pipeline(Matcher, workers, std::size_t{16} * (workers + 1))
     {
     }
 

@@ -34,8 +34,8 @@ std::vector<int> KeysPresent(const qv::IniFile& ini, int count)
             continue;
         const std::string digits = key.substr(kKeyPrefix.size());
         int index = 0;
-        if (digits.find_first_not_of("0123456789") != std::string::npos ||
-            !qv::IniFile::ParseInteger(digits, index) || DatabaseKey(index) != std::string(kKeyPrefix) + digits)
+        if (digits.find_first_not_of("0123456789") != std::string::npos || !qv::IniFile::ParseInteger(digits, index) ||
+            DatabaseKey(index) != std::string(kKeyPrefix) + digits)
             continue;
         if (index < count)
             indices.push_back(index);

@@ -18,8 +18,8 @@ constexpr int kMemLevel = 8;
 
 // Raw deflate of one block; the last block ends the deflate stream, the others end on a byte
 // boundary so that the next block's bits can follow.
-CompressStream::Block DeflateBlock(const std::vector<unsigned char>& input, const std::vector<unsigned char>& dictionary,
-                                   bool last)
+CompressStream::Block DeflateBlock(const std::vector<unsigned char>& input,
+                                   const std::vector<unsigned char>& dictionary, bool last)
 {
     CompressStream::Block block;
     block.inputSize = input.size();
@@ -27,7 +27,8 @@ CompressStream::Block DeflateBlock(const std::vector<unsigned char>& input, cons
     z_stream z{};
     if (deflateInit2(&z, kLevel, Z_DEFLATED, -MAX_WBITS, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::bad_alloc();
-    struct End {
+    struct End
+    {
         z_stream& z;
         ~End() { deflateEnd(&z); }
     } end{z};
@@ -111,8 +112,7 @@ void CompressStream::WriteOldest()
 {
     Block block = m_pending.front().get();
     m_pending.pop_front();
-    m_adler = static_cast<std::uint32_t>(
-        adler32_combine(m_adler, block.adler, static_cast<z_off_t>(block.inputSize)));
+    m_adler = static_cast<std::uint32_t>(adler32_combine(m_adler, block.adler, static_cast<z_off_t>(block.inputSize)));
     m_target.Write(block.output.data(), block.output.size());
 }
 
@@ -124,7 +124,8 @@ void CompressStream::Finish()
     Submit(true);
     while (!m_pending.empty())
         WriteOldest();
-    const unsigned char trailer[4] = {static_cast<unsigned char>(m_adler >> 24), static_cast<unsigned char>(m_adler >> 16),
+    const unsigned char trailer[4] = {static_cast<unsigned char>(m_adler >> 24),
+                                      static_cast<unsigned char>(m_adler >> 16),
                                       static_cast<unsigned char>(m_adler >> 8), static_cast<unsigned char>(m_adler)};
     m_target.Write(trailer, sizeof trailer);
 }

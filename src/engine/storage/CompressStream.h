@@ -15,8 +15,9 @@ namespace qv {
 // each primed with the 32 KiB before it and ended on a byte boundary, so that their
 // concatenation is one deflate stream; the result does not depend on thread timing. Content of
 // a single block gives the same bytes as zlib's own one-call compression.
-class CompressStream : public ByteSink {
-public:
+class CompressStream : public ByteSink
+{
+  public:
     explicit CompressStream(ByteSink& target);
     ~CompressStream() override;
     CompressStream(const CompressStream&) = delete;
@@ -26,13 +27,14 @@ public:
     // Ends the stream with its checksum. Nothing may be written afterwards.
     void Finish();
 
-    struct Block {
+    struct Block
+    {
         std::vector<unsigned char> output;
         std::uint32_t adler = 1;
         std::size_t inputSize = 0;
     };
 
-private:
+  private:
     void Submit(bool last);
     void WriteOldest();
 

@@ -1,10 +1,10 @@
 // TTWCatalog::SaveToFile and LoadFromFile: the database file.
 #include "engine/storage/DatabaseRecords.h"
+#include "engine/storage/ValueFile.h"
 #include "engine/tree/RunGuard.h"
 #include "engine/tree/TTWCatalog.h"
 #include "engine/tree/TTWRootNode.h"
 #include "engine/tree/TWExceptions.h"
-#include "engine/storage/ValueFile.h"
 
 #include <string_view>
 

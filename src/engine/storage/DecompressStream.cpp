@@ -8,7 +8,8 @@
 
 namespace qv {
 
-struct DecompressStream::State {
+struct DecompressStream::State
+{
     z_stream z{};
 };
 

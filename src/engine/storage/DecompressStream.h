@@ -12,8 +12,9 @@ namespace qv {
 // returns fewer than asked when the stream ends or its compressed data runs out early. Damaged
 // data raises EDecompressionError, but only after the bytes decoded before the damage were read.
 // So does a stream that inflates to more than maxOutput bytes, as soon as it passes that.
-class DecompressStream : public ByteSource {
-public:
+class DecompressStream : public ByteSource
+{
+  public:
     explicit DecompressStream(ByteSource& source, std::uint64_t maxOutput = UINT64_MAX);
     ~DecompressStream() override;
     DecompressStream(const DecompressStream&) = delete;
@@ -24,7 +25,7 @@ public:
     // True once the stream's end, checksum included, was decoded and verified.
     bool AtEnd() const { return m_ended; }
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> m_state;
     std::vector<unsigned char> m_in;

@@ -1,7 +1,7 @@
 // TTWCatalogManager's ignore list and its file beside the program.
+#include "engine/storage/ValueFile.h"
 #include "engine/tree/TTWCatalogManager.h"
 #include "engine/tree/TWExceptions.h"
-#include "engine/storage/ValueFile.h"
 #include "platform/FileSystem.h"
 #include "platform/StreamErrors.h"
 #include "support/gWorldGlobal.h"

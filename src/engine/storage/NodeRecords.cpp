@@ -1,11 +1,11 @@
 // The records of the database file written and read by the tree's nodes.
 #include "engine/storage/DatabaseRecords.h"
+#include "engine/storage/ValueReader.h"
+#include "engine/storage/ValueWriter.h"
 #include "engine/tree/TTWFileNode.h"
 #include "engine/tree/TTWFolderNode.h"
 #include "engine/tree/TTWRootNode.h"
 #include "engine/tree/TWExceptions.h"
-#include "engine/storage/ValueReader.h"
-#include "engine/storage/ValueWriter.h"
 #include "platform/FileName.h"
 #include "platform/StreamErrors.h"
 

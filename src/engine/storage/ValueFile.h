@@ -13,8 +13,9 @@ namespace qv {
 
 // A file of tagged values inside one zlib stream, written atomically: without Commit the
 // previous file stays as it was.
-class ValueFileWriter {
-public:
+class ValueFileWriter
+{
+  public:
     // Raises EFCreateError when the file cannot be created.
     explicit ValueFileWriter(const std::string& drivePath);
 
@@ -22,7 +23,7 @@ public:
     // Ends the zlib stream and puts the file in place.
     void Commit();
 
-private:
+  private:
     AtomicFileWriter m_file;
     CompressStream m_compress;
     ValueWriter m_writer;
@@ -31,8 +32,9 @@ private:
 // Reads tagged values from a file holding one zlib stream. Content that inflates to more than
 // kMaxInflation times the file's size raises EDecompressionError: what we write compresses far
 // less, so memory stays bounded by what the file holds.
-class ValueFileReader {
-public:
+class ValueFileReader
+{
+  public:
     // Raises EFOpenError when the file cannot be opened.
     explicit ValueFileReader(const std::string& drivePath, ValueReaderLimits limits = {});
 
@@ -43,8 +45,9 @@ public:
     // Content after the last value is passed over, within a bound (else EReadError "非法属性值").
     void Finish();
 
-private:
-    struct FileSource : ByteSource {
+  private:
+    struct FileSource : ByteSource
+    {
         explicit FileSource(const std::string& drivePath) : file(drivePath) {}
         std::size_t Read(void* data, std::size_t size) override { return file.Read(data, size); }
         InputFile file;

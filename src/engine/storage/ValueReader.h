@@ -18,8 +18,9 @@ extern const char* const kInvalidValueMessage;
 // Reads tagged values from a source. A value of the wrong kind, or a breach of the limits,
 // raises EReadError "非法属性值"; content that ends too early raises EReadError "数据流读取错误".
 // Declared lengths are trusted only as far as bytes actually arrive.
-class ValueReader {
-public:
+class ValueReader
+{
+  public:
     explicit ValueReader(ByteSource& source, ValueReaderLimits limits = {});
 
     // Up to n of the next bytes (fewer at the end), without consuming them; n is at most 64 KiB.
@@ -45,7 +46,7 @@ public:
     // Reads and drops whatever content follows, at most maxBytes; false when there was more.
     bool SkipRest(std::size_t maxBytes);
 
-private:
+  private:
     std::uint8_t NextByte()
     {
         if (m_pos == m_end)

@@ -23,10 +23,11 @@ inline constexpr std::uint8_t Date = 0x11;
 namespace qv {
 
 // Bounds of a reader, so that a hostile file cannot exhaust memory or the stack.
-struct ValueReaderLimits {
-    std::size_t maxDepth = 4096;             // nested lists
-    std::size_t maxString = 1024 * 1024;     // bytes of one string
-    std::uint64_t maxEntries = 50'000'000;   // list entries in one file
+struct ValueReaderLimits
+{
+    std::size_t maxDepth = 4096;           // nested lists
+    std::size_t maxString = 1024 * 1024;   // bytes of one string
+    std::uint64_t maxEntries = 50'000'000; // list entries in one file
 };
 
 } // namespace qv

@@ -10,8 +10,9 @@
 namespace qv {
 
 // Writes tagged values to a sink, each in its smallest form. Buffered: Flush before the sink ends.
-class ValueWriter {
-public:
+class ValueWriter
+{
+  public:
     explicit ValueWriter(ByteSink& sink);
 
     void WriteInteger(std::int32_t value);
@@ -26,7 +27,7 @@ public:
 
     void Flush();
 
-private:
+  private:
     void Put(std::uint8_t byte)
     {
         if (m_buffer.size() == m_buffer.capacity())

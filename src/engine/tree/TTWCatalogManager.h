@@ -27,10 +27,10 @@ class TTWFileNode;
 // caller's thread, and its event handlers run there too, between the run's steps; a handler may
 // let window messages run. A command given from a handler must not pull the tree from under the
 // run: a second search, freeing databases or cataloged folders during a run, and discarding the
-// groups during a search are refused with ETWException (see RunGuard.h). Bind the handlers before creating databases: each database
-// copies the manager's handlers when it is created. Cancel() is the one call another thread may
-// make while a run goes on. Worker threads the engine starts itself (the search's matcher, the
-// analysis's readers and decoders) work on copies and call no handler.
+// groups during a search are refused with ETWException (see RunGuard.h). Bind the handlers before creating databases:
+// each database copies the manager's handlers when it is created. Cancel() is the one call another thread may make
+// while a run goes on. Worker threads the engine starts itself (the search's matcher, the analysis's readers and
+// decoders) work on copies and call no handler.
 class TTWCatalogManager : public TComponent
 {
   public:
@@ -124,8 +124,8 @@ class TTWCatalogManager : public TComponent
     TTWState State = stIdle;
     std::atomic<bool> Cancelled = false;
 
-    std::vector<TTWFileNode*> CompareListA; // base files, the search's inner loop; not owned
-    std::vector<TTWFileNode*> CompareListB; // checked files, the outer loop; entries may be none
+    std::vector<TTWFileNode*> CompareListA;                 // base files, the search's inner loop; not owned
+    std::vector<TTWFileNode*> CompareListB;                 // checked files, the outer loop; entries may be none
     std::vector<std::unique_ptr<TTWDupeParent>> DupeGroups; // entries may be none
 
     bool ScanForImages = false;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/tree/HandlerHolders.h"
 #include "engine/search/SignatureBlock.h"
+#include "engine/tree/HandlerHolders.h"
 #include "platform/DateTime.h"
 
 #include <cstdint>

@@ -216,12 +216,12 @@ class TfMain : public QMainWindow
     void CloseAnalysis(const char* endLine);
 
     // --- Duplicate review
-    QSplitter* Splitter2 = nullptr;         // between the list and the picture area
-    QWidget* pDupeList = nullptr;           // the list with the navy side panel Panel9
+    QSplitter* Splitter2 = nullptr; // between the list and the picture area
+    QWidget* pDupeList = nullptr;   // the list with the navy side panel Panel9
     QWidget* Panel9 = nullptr;
-    TreeListAdapter* tlDupeList = nullptr;  // rows point at a TTWDupeParent (level 0) or a TTWDupeChild
+    TreeListAdapter* tlDupeList = nullptr; // rows point at a TTWDupeParent (level 0) or a TTWDupeChild
     QMenu* pmTwinsiftList = nullptr;
-    TDupeReview* DupeReview = nullptr;      // the list's rows and the review commands
+    TDupeReview* DupeReview = nullptr; // the list's rows and the review commands
     void BuildTwinsiftPage();
     // Discards the results of the last search: the manager's groups, the list's rows, both
     // pictures and the remembered base file.

@@ -108,8 +108,9 @@ void ExpectAnalysisReset(const TTWFileNode& f)
 } // namespace
 
 // D: is a temporary folder; the cataloged folder is D:\Pics.
-class FolderScanTest : public ::testing::Test {
-protected:
+class FolderScanTest : public ::testing::Test
+{
+  protected:
     qvtest::TempDir disk;
     std::unique_ptr<qv::FakeDriveTableScope> drives;
     TTWRootNode root{nullptr};
@@ -117,8 +118,8 @@ protected:
 
     void SetUp() override
     {
-        drives = std::make_unique<qv::FakeDriveTableScope>(std::vector<qv::DriveEntry>{
-            Drive('D', disk.str(), qv::DRIVE_FIXED, "DATA")});
+        drives = std::make_unique<qv::FakeDriveTableScope>(
+            std::vector<qv::DriveEntry>{Drive('D', disk.str(), qv::DRIVE_FIXED, "DATA")});
         pics = disk.mkdir("Pics");
         root.Path = "D:\\Pics";
         root.RootFolder->Name = root.Path;
@@ -132,10 +133,7 @@ protected:
     }
 
     TTWFolderNode& Top() { return *root.RootFolder; }
-    void Rescan(bool recursive = true, bool files = true, bool merge = true)
-    {
-        Top().Rescan(recursive, files, merge);
-    }
+    void Rescan(bool recursive = true, bool files = true, bool merge = true) { Top().Rescan(recursive, files, merge); }
 };
 
 TEST_F(FolderScanTest, FirstScanBuildsTheTreeInListingOrder)
@@ -167,7 +165,8 @@ TEST_F(FolderScanTest, FirstScanBuildsTheTreeInListingOrder)
 
 TEST_F(FolderScanTest, MergeKeepsAnalysisOfUnchangedFilesOnly)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string content;
         std::string newContent;
@@ -176,7 +175,7 @@ TEST_F(FolderScanTest, MergeKeepsAnalysisOfUnchangedFilesOnly)
     };
     const std::vector<Case> cases = {
         {"same.jpg", "1234", "1234", kBaseTime, true},
-        {"content.jpg", "1234", "abcd", kBaseTime, true},      // same size and date: not seen
+        {"content.jpg", "1234", "abcd", kBaseTime, true},        // same size and date: not seen
         {"odd-second.jpg", "1234", "1234", kBaseTime + 1, true}, // same 2-second slot
         {"later.jpg", "1234", "1234", kBaseTime + 2, false},
         {"earlier.jpg", "1234", "1234", kBaseTime - 2, false},
@@ -325,17 +324,18 @@ TEST_F(FolderScanTest, RescanVariants)
     Write("sub/s.jpg", "s");
     Write("sub/inner/i.jpg", "i");
 
-    struct Case {
+    struct Case
+    {
         bool recursive, files, merge;
-        bool subPresent;     // the entry of sub is still (or again) present
-        bool subFilesKept;   // sub's file entry is there and present
-        bool subFolderKept;  // sub\inner is there and present
-        bool topFileKept;    // top.jpg is there, present, with its CRC
+        bool subPresent;    // the entry of sub is still (or again) present
+        bool subFilesKept;  // sub's file entry is there and present
+        bool subFolderKept; // sub\inner is there and present
+        bool topFileKept;   // top.jpg is there, present, with its CRC
     };
     const std::vector<Case> cases = {
         {true, true, true, true, true, true, true},
-        {false, true, true, true, false, false, true},   // children revived, their content not
-        {true, false, true, true, false, true, false},   // every file stays missing
+        {false, true, true, true, false, false, true}, // children revived, their content not
+        {true, false, true, true, false, true, false}, // every file stays missing
         {false, false, true, true, false, false, false},
         {true, true, false, true, true, true, false},    // rebuilt: top.jpg comes back new
         {false, true, false, true, false, false, false}, // child entries empty
@@ -403,8 +403,8 @@ TEST_F(FolderScanTest, RootFolderNamedForAnotherPathStartsEmpty)
 TEST(FolderScan, EmptyDriveRootYieldsNothingAndStaysMissing)
 {
     qvtest::TempDir emptyDisk;
-    qv::FakeDriveTableScope table(std::vector<qv::DriveEntry>{
-        Drive('E', emptyDisk.str(), qv::DRIVE_REMOVABLE, "STICK")});
+    qv::FakeDriveTableScope table(
+        std::vector<qv::DriveEntry>{Drive('E', emptyDisk.str(), qv::DRIVE_REMOVABLE, "STICK")});
     TTWRootNode stick(nullptr);
     stick.Path = "E:\\";
     stick.RootFolder->Name = stick.Path;
@@ -461,7 +461,8 @@ TEST(FolderScan, FolderHoldingAnotherDrivesMountLeavesTheMountOut)
 
 TEST_F(FolderScanTest, HugeFilesKeepTheLow32BitsOfTheirSizeAsSigned)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::uint64_t size;
         std::int32_t stored;

@@ -1,7 +1,7 @@
 #include "engine/scan/PresenceCheck.h"
+#include "engine/scan/TTWDriveList.h"
 #include "engine/tree/TTWCatalog.h"
 #include "engine/tree/TTWCatalogManager.h"
-#include "engine/scan/TTWDriveList.h"
 #include "engine/tree/TTWFolderNode.h"
 #include "engine/tree/TTWRootNode.h"
 #include "engine/tree/TWExceptions.h"
@@ -36,8 +36,9 @@ std::string Outcome(const TTWRootNode& root, bool forced)
 } // namespace
 
 // A drive of every type, each holding a folder "Photos"; F: is a card reader without a card.
-class PresenceCheckTest : public ::testing::Test {
-protected:
+class PresenceCheckTest : public ::testing::Test
+{
+  protected:
     qvtest::TempDir disks;
     std::unique_ptr<qv::FakeDriveTableScope> table;
     std::vector<qv::DriveEntry> drives;
@@ -63,7 +64,8 @@ protected:
 
 TEST_F(PresenceCheckTest, EveryDriveTypeForcedAndNot)
 {
-    struct Case {
+    struct Case
+    {
         int type;
         const char* drive;
         const char* label;
@@ -74,8 +76,8 @@ TEST_F(PresenceCheckTest, EveryDriveTypeForcedAndNot)
     const std::string insertE = "Please insert disk containing \r\nE:\\Photos\r\nto your E: drive and try again.";
     const std::vector<Case> cases = {
         {3, "C:", "DATA", "C:\\Photos", kProcess, kProcess},
-        {3, "C:", "data", "C:\\Photos", kProcess, kProcess},     // labels compare with a-z folded
-        {3, "C:", "DATA", "C:\\Vanished", kProcess, kProcess},   // the rescan flags it missing
+        {3, "C:", "data", "C:\\Photos", kProcess, kProcess},   // labels compare with a-z folded
+        {3, "C:", "DATA", "C:\\Vanished", kProcess, kProcess}, // the rescan flags it missing
         {3, "C:", "OTHER", "C:\\Photos", kGone, "Unable to locate \r\nC:\\Photos"},
         {3, "Q:", "DATA", "Q:\\Photos", kGone, "Unable to locate \r\nQ:\\Photos"},
         {2, "E:", "STICK", "E:\\Photos", kGone, kProcess},

@@ -27,8 +27,9 @@ using qvtest::Drive;
 } // namespace
 
 // C: is a fixed disk and E: a removable one, both temporary folders.
-class RefreshTest : public ::testing::Test {
-protected:
+class RefreshTest : public ::testing::Test
+{
+  protected:
     qvtest::TempDir disks;
     std::unique_ptr<qv::FakeDriveTableScope> table;
     TTWCatalogManager manager;
@@ -39,9 +40,9 @@ protected:
     {
         disks.mkdir("c");
         disks.mkdir("e");
-        table = std::make_unique<qv::FakeDriveTableScope>(std::vector<qv::DriveEntry>{
-            Drive('C', (disks.path() / "c").string(), qv::DRIVE_FIXED, "DATA"),
-            Drive('E', (disks.path() / "e").string(), qv::DRIVE_REMOVABLE, "STICK")});
+        table = std::make_unique<qv::FakeDriveTableScope>(
+            std::vector<qv::DriveEntry>{Drive('C', (disks.path() / "c").string(), qv::DRIVE_FIXED, "DATA"),
+                                        Drive('E', (disks.path() / "e").string(), qv::DRIVE_REMOVABLE, "STICK")});
         names[&manager] = "manager";
         manager.OnStateChange = [this](TObject* sender, TTWState state) {
             events.push_back(names[sender] + " " + std::to_string(static_cast<int>(state)));
@@ -56,8 +57,7 @@ protected:
         return catalog;
     }
 
-    TTWRootNode* AddRoot(TTWCatalog* catalog, const std::string& name, const std::string& path,
-                         bool subfolders = true)
+    TTWRootNode* AddRoot(TTWCatalog* catalog, const std::string& name, const std::string& path, bool subfolders = true)
     {
         TTWRootNode* root = catalog->AddRoot();
         root->IncludeSubfolders = subfolders;
@@ -107,7 +107,7 @@ TEST_F(RefreshTest, ForcedDatabaseRefreshStopsAtAnAbsentSecondFolder)
     EXPECT_EQ(events, (std::vector<std::string>{"db 4", "one 4", "one 0", "two 4", "two 0", "db 0"}));
     EXPECT_EQ(db->State, stIdle);
     EXPECT_EQ(three->RootFolder->FirstFile, nullptr); // not refreshed
-    EXPECT_EQ(db->Counts.Files, 99);                   // not recounted
+    EXPECT_EQ(db->Counts.Files, 99);                  // not recounted
 }
 
 TEST_F(RefreshTest, RefreshAllSkipsAbsentFoldersSilentlyAndRecounts)
@@ -124,9 +124,9 @@ TEST_F(RefreshTest, RefreshAllSkipsAbsentFoldersSilentlyAndRecounts)
 
     manager.RefreshAll();
 
-    EXPECT_EQ(events, (std::vector<std::string>{"manager 4", "first 4", "one 4", "one 0", "gone 4", "gone 0",
-                                                "first 0", "second 4", "two 4", "two 0", "relabelled 4",
-                                                "relabelled 0", "second 0", "manager 0"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"manager 4", "first 4", "one 4", "one 0", "gone 4", "gone 0", "first 0",
+                                                "second 4", "two 4", "two 0", "relabelled 4", "relabelled 0",
+                                                "second 0", "manager 0"}));
     EXPECT_EQ(manager.Counts.Files, 1);
     EXPECT_EQ(two->RootFolder->FirstFile, nullptr);
     EXPECT_EQ(relabelled->RootFolder->FirstFile, nullptr);
@@ -234,13 +234,14 @@ TEST_F(RefreshTest, SetPathRecordsDriveTypeAndLabelAndEmptiesTheTree)
     EXPECT_EQ(root->RootFolder->FirstFile->GetFullPath(), "c:\\photos\\a.jpg");
 
     // Drives without a medium: the notice, and the drive type's tag as label.
-    struct Case {
+    struct Case
+    {
         const char* path;
         int type;
         const char* label;
     };
-    for (const Case& c : {Case{"E:\\Photos", 2, "*REMOVABLE*"}, Case{"G:\\", 5, "*CDROM*"},
-                          Case{"Q:\\Nowhere", 1, "*NO_ROOT_DIR*"}}) {
+    for (const Case& c :
+         {Case{"E:\\Photos", 2, "*REMOVABLE*"}, Case{"G:\\", 5, "*CDROM*"}, Case{"Q:\\Nowhere", 1, "*NO_ROOT_DIR*"}}) {
         recorder.boxes.clear();
         root->SetPath(c.path);
         ASSERT_EQ(recorder.boxes.size(), 1u) << c.path;

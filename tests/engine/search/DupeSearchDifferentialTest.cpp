@@ -5,10 +5,10 @@
 #include "util/ReferenceDupeSearch.h"
 #include "util/SyntheticCatalog.h"
 
-#include "engine/tree/RunGuard.h"
-#include "engine/tree/TTWCatalogManager.h"
 #include "engine/search/TTWDupeChild.h"
 #include "engine/search/TTWDupeParent.h"
+#include "engine/tree/RunGuard.h"
+#include "engine/tree/TTWCatalogManager.h"
 #include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "engine/tree/TTWCatalog.h"
-#include "engine/tree/TTWCatalogManager.h"
 #include "engine/search/TTWDupeChild.h"
 #include "engine/search/TTWDupeParent.h"
+#include "engine/tree/TTWCatalog.h"
+#include "engine/tree/TTWCatalogManager.h"
 #include "engine/tree/TTWFileNode.h"
 #include "engine/tree/TTWFolderNode.h"
 #include "engine/tree/TTWFolderType.h"
@@ -538,21 +538,39 @@ TEST_F(DuplicateSearch, SameFileOnDisk)
     };
     const auto none = [](const std::filesystem::path&) {};
     const Row rows[] = {
-        {"names differing in case only are two files", {"photo.jpg", "Photo.jpg"}, none,
-         {"photo.jpg", "Photo.jpg"}, {}, {"photo.jpg: Photo.jpg(0,exact)"}},
-        {"three copies make one group", {"a.jpg", "A.jpg", "b.jpg"}, none, {"a.jpg", "A.jpg", "b.jpg"}, {},
+        {"names differing in case only are two files",
+         {"photo.jpg", "Photo.jpg"},
+         none,
+         {"photo.jpg", "Photo.jpg"},
+         {},
+         {"photo.jpg: Photo.jpg(0,exact)"}},
+        {"three copies make one group",
+         {"a.jpg", "A.jpg", "b.jpg"},
+         none,
+         {"a.jpg", "A.jpg", "b.jpg"},
+         {},
          {"a.jpg: A.jpg(0,exact) b.jpg(0,exact)"}},
-        {"a hard link and a symbolic link are their target", {"a.jpg", "copy.jpg"},
+        {"a hard link and a symbolic link are their target",
+         {"a.jpg", "copy.jpg"},
          [](const std::filesystem::path& pics) {
              std::filesystem::create_hard_link(pics / "a.jpg", pics / "hard.jpg");
              std::filesystem::create_symlink("a.jpg", pics / "soft.jpg");
          },
-         {"a.jpg", "hard.jpg", "soft.jpg", "copy.jpg"}, {},
+         {"a.jpg", "hard.jpg", "soft.jpg", "copy.jpg"},
+         {},
          {"a.jpg: copy.jpg(0,exact)", "hard.jpg: copy.jpg(0,exact)", "soft.jpg: copy.jpg(0,exact)"}},
-        {"a folder cataloged as itself and through its parent", {"a.jpg", "b.jpg"}, none, {"a.jpg", "b.jpg"},
-         {"a.jpg", "b.jpg"}, {"a.jpg: b.jpg(0,exact) b.jpg(0,exact)", "a.jpg: b.jpg(0,exact) b.jpg(0,exact)"}},
-        {"a file gone from disk is known by its folded path", {"copy.jpg"}, none, {"photo.jpg", "copy.jpg"},
-         {"PHOTO.JPG"}, {"photo.jpg: copy.jpg(0,exact)", "PHOTO.JPG: copy.jpg(0,exact)"}},
+        {"a folder cataloged as itself and through its parent",
+         {"a.jpg", "b.jpg"},
+         none,
+         {"a.jpg", "b.jpg"},
+         {"a.jpg", "b.jpg"},
+         {"a.jpg: b.jpg(0,exact) b.jpg(0,exact)", "a.jpg: b.jpg(0,exact) b.jpg(0,exact)"}},
+        {"a file gone from disk is known by its folded path",
+         {"copy.jpg"},
+         none,
+         {"photo.jpg", "copy.jpg"},
+         {"PHOTO.JPG"},
+         {"photo.jpg: copy.jpg(0,exact)", "PHOTO.JPG: copy.jpg(0,exact)"}},
     };
     for (const Row& row : rows)
         for (const bool pictures : {true, false})

@@ -41,8 +41,9 @@ std::vector<std::string> NamesOf(TTWCatalogManager& m)
     return names;
 }
 
-class CatalogList : public ::testing::Test {
-protected:
+class CatalogList : public ::testing::Test
+{
+  protected:
     TempDriveC c;
     std::vector<TTWState> states;
 
@@ -84,12 +85,13 @@ TEST_F(CatalogList, GapsInTheKeysAndTheNextSaveRenumbers)
 TEST_F(CatalogList, CountAsTextAndTheSameFileTwice)
 {
     SaveDatabase("C:\\one.qdb", "one");
-    struct Case {
+    struct Case
+    {
         const char* count;
         std::size_t opened;
     };
-    for (const Case& k : {Case{"0x02", 2}, Case{"$2", 2}, Case{"2", 2}, Case{"two", 0}, Case{"-1", 0},
-                          Case{"2000000000", 3}}) {
+    for (const Case& k :
+         {Case{"0x02", 2}, Case{"$2", 2}, Case{"2", 2}, Case{"two", 0}, Case{"-1", 0}, Case{"2000000000", 3}}) {
         c.write("default.twc", std::string("[CurrentDatabases]\r\ndbcount=") + k.count +
                                    "\r\ndb_0=C:\\one.qdb\r\ndb_1=C:\\one.qdb\r\ndb_2=C:\\one.qdb\r\n");
         auto m = Manager();

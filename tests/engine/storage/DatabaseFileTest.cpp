@@ -79,7 +79,8 @@ std::vector<std::string> Names(const TTWFolderNode* folder)
     return names;
 }
 
-struct Markers {
+struct Markers
+{
     std::string tag = "tw_db";
     int version = 2000;
     int catalogStart = 100, catalogEnd = 110, rootStart = 200, rootEnd = 210;
@@ -255,7 +256,9 @@ TEST(DatabaseFile, DamagedFilesGiveTheirErrorAndChangeNothingBeforeTheHeaderPass
     std::string badData = good;
     badData[2] = 0x07; // the first deflate block claims the reserved block type
     const std::string content = Content({});
-    const std::size_t sizeAt = content.find("\x06\x05" "f.jpg") + 7; // the file's Size: 02 00
+    const std::size_t sizeAt = content.find("\x06\x05"
+                                            "f.jpg") +
+                               7; // the file's Size: 02 00
 
     // A million nested folders: the depth bound stops the reader long before the stack would.
     std::string nested = Values([](qv::ValueWriter& w) {
@@ -283,7 +286,8 @@ TEST(DatabaseFile, DamagedFilesGiveTheirErrorAndChangeNothingBeforeTheHeaderPass
     // Header, start marker, then a name whose length claims 2 GB.
     const std::string hugeString = content.substr(0, 12) + std::string("\x0C\xFF\xFF\xFF\x7F", 5) + "db";
 
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string bytes;
         const std::type_info& type;
@@ -299,8 +303,8 @@ TEST(DatabaseFile, DamagedFilesGiveTheirErrorAndChangeNothingBeforeTheHeaderPass
              w.WriteInteger(1000);
          })),
          typeid(ETWDBLoadCatalogError), unable, true},
-        {"version of the wrong kind", Deflate(content.substr(0, 7) + "\x06\x01x"), typeid(ETWDBLoadCatalogError), unable,
-         true},
+        {"version of the wrong kind", Deflate(content.substr(0, 7) + "\x06\x01x"), typeid(ETWDBLoadCatalogError),
+         unable, true},
         {"empty file", "", typeid(ETWDBLoadCatalogError), unable, true},
         {"random bytes", "\x13\x37\xC0\xFF\xEE\x00\x42\x99 random", typeid(qv::EDecompressionError), "错误 ", true},
         {"catalog start", spoil([](Markers& m) { m.catalogStart = 101; }), typeid(ETWDBLoadCatalogError),
@@ -319,8 +323,8 @@ TEST(DatabaseFile, DamagedFilesGiveTheirErrorAndChangeNothingBeforeTheHeaderPass
          "File Start Marker missing.", false},
         {"file end", spoil([](Markers& m) { m.fileEnd = -410; }), typeid(ETWDBLoadFileError),
          "File End Marker missing.", false},
-        {"content ends early", Deflate(content.substr(0, content.size() - 2)), typeid(qv::EReadError),
-         "数据流读取错误", false},
+        {"content ends early", Deflate(content.substr(0, content.size() - 2)), typeid(qv::EReadError), "数据流读取错误",
+         false},
         {"compressed data cut short", good.substr(0, good.size() - 12), typeid(qv::EReadError), "数据流读取错误",
          false},
         {"compressed data damaged", badData, typeid(qv::EDecompressionError), "错误 ", true},
@@ -371,7 +375,8 @@ TEST(DatabaseFile, DamagedFilesGiveTheirErrorAndChangeNothingBeforeTheHeaderPass
 TEST(DatabaseFile, NamesNoScanProducesAreRefused)
 {
     TempDriveC c;
-    struct Case {
+    struct Case
+    {
         const char* name;
         void (*change)(Markers&);
         bool loads;
@@ -391,7 +396,12 @@ TEST(DatabaseFile, NamesNoScanProducesAreRefused)
         {"cataloged path that climbs", [](Markers& m) { m.path = "C:\\..\\x"; }, false},
         {"control character in a path", [](Markers& m) { m.rootName = "C:\\x\n"; }, false},
         {"file name of 32,767 bytes", [](Markers& m) { m.fileName = std::string(32767, 'n'); }, true},
-        {"dots and colons", [](Markers& m) { m.fileName = "...a:b..jpg"; m.childName = "..."; }, true},
+        {"dots and colons",
+         [](Markers& m) {
+             m.fileName = "...a:b..jpg";
+             m.childName = "...";
+         },
+         true},
         {"a drive's root", [](Markers& m) { m.rootName = m.path = "C:\\"; }, true},
         {"a share", [](Markers& m) { m.rootName = m.path = "\\\\server\\share"; }, true},
         {"a cataloged folder never set", [](Markers& m) { m.rootName = m.path = ""; }, true},
@@ -504,6 +514,7 @@ TEST(DatabaseFile, LoadAndSaveRefuseFreeingFromTheirStateEvents)
     ASSERT_EQ(manager.Catalogs.Count(), 1);
     EXPECT_EQ(db->Roots.Count(), 2);
     ASSERT_EQ(refusals.size(), 4u); // saving, idle, loading, idle
-    EXPECT_EQ(refusals[0],
-              "Cannot remove a database while a refresh, an analysis, a duplicate search, a load or a save is running.");
+    EXPECT_EQ(
+        refusals[0],
+        "Cannot remove a database while a refresh, an analysis, a duplicate search, a load or a save is running.");
 }

@@ -20,8 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class IgnoreList : public ::testing::Test {
-protected:
+class IgnoreList : public ::testing::Test
+{
+  protected:
     TempDriveC c;
     fs::path file;
 
@@ -80,7 +81,8 @@ TEST_F(IgnoreList, UnreadableFilesRaiseTheirErrorAndAreRewritten)
         w.WriteInteger(1000);
     });
     const std::string unable = "不能打开 Spam 列表。     ";
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string bytes;
         const std::type_info& type;

@@ -21,12 +21,14 @@ using namespace qv;
 
 namespace {
 
-struct StringSink : ByteSink {
+struct StringSink : ByteSink
+{
     std::string bytes;
     void Write(const void* data, std::size_t size) override { bytes.append(static_cast<const char*>(data), size); }
 };
 
-struct StringSource : ByteSource {
+struct StringSource : ByteSource
+{
     explicit StringSource(std::string b) : bytes(std::move(b)) {}
     std::string bytes;
     std::size_t pos = 0;
@@ -50,8 +52,7 @@ std::string Hex(std::string_view bytes)
     return out;
 }
 
-template <class F>
-std::string Encode(F&& write)
+template <class F> std::string Encode(F&& write)
 {
     StringSink sink;
     ValueWriter writer(sink);
@@ -84,15 +85,21 @@ std::string ReadErrorOf(const std::string& bytes, void (*read)(ValueReader&), Va
 
 TEST(ValueWriter, IntegersTakeTheirSmallestForm)
 {
-    struct Case {
+    struct Case
+    {
         std::int32_t value;
         const char* hex;
     };
-    const Case cases[] = {{0, "02 00"},           {127, "02 7F"},
-                          {-128, "02 80"},        {128, "03 80 00"},
-                          {-129, "03 7F FF"},     {32767, "03 FF 7F"},
-                          {-32768, "03 00 80"},   {32768, "04 00 80 00 00"},
-                          {-32769, "04 FF 7F FF FF"}, {-1, "02 FF"},
+    const Case cases[] = {{0, "02 00"},
+                          {127, "02 7F"},
+                          {-128, "02 80"},
+                          {128, "03 80 00"},
+                          {-129, "03 7F FF"},
+                          {32767, "03 FF 7F"},
+                          {-32768, "03 00 80"},
+                          {32768, "04 00 80 00 00"},
+                          {-32769, "04 FF 7F FF FF"},
+                          {-1, "02 FF"},
                           {static_cast<std::int32_t>(0xCBF43926u), "04 26 39 F4 CB"}};
     for (const Case& c : cases) {
         const std::string bytes = Encode([&](ValueWriter& w) { w.WriteInteger(c.value); });
@@ -219,20 +226,31 @@ TEST(ValueReader, WrongKindsBreachesAndEarlyEnds)
     limits.maxDepth = 3;
     limits.maxEntries = 2;
     limits.maxString = 4;
-    EXPECT_EQ(ReadErrorOf(Bytes({1, 1, 1}), [](ValueReader& r) { for (int i = 0; i < 3; ++i) r.ReadListBegin(); },
-                          limits),
+    EXPECT_EQ(ReadErrorOf(
+                  Bytes({1, 1, 1}),
+                  [](ValueReader& r) {
+                      for (int i = 0; i < 3; ++i)
+                          r.ReadListBegin();
+                  },
+                  limits),
               "no error");
-    EXPECT_EQ(ReadErrorOf(Bytes({1, 1, 1, 1}), [](ValueReader& r) { for (int i = 0; i < 4; ++i) r.ReadListBegin(); },
-                          limits),
+    EXPECT_EQ(ReadErrorOf(
+                  Bytes({1, 1, 1, 1}),
+                  [](ValueReader& r) {
+                      for (int i = 0; i < 4; ++i)
+                          r.ReadListBegin();
+                  },
+                  limits),
               invalid);
     EXPECT_EQ(ReadErrorOf(Bytes({6, 5, 'a', 'b', 'c', 'd', 'e'}), string, limits), invalid);
-    EXPECT_EQ(ReadErrorOf(Bytes({1, 2, 1, 2, 2, 2, 3, 0}),
-                          [](ValueReader& r) {
-                              r.ReadListBegin();
-                              while (!r.EndOfList())
-                                  r.ReadInteger();
-                          },
-                          limits),
+    EXPECT_EQ(ReadErrorOf(
+                  Bytes({1, 2, 1, 2, 2, 2, 3, 0}),
+                  [](ValueReader& r) {
+                      r.ReadListBegin();
+                      while (!r.EndOfList())
+                          r.ReadInteger();
+                  },
+                  limits),
               invalid);
 }
 
@@ -325,8 +343,8 @@ TEST(CompressStream, BlocksMakeOneDeterministicZlibStream)
     stream.Finish();
     uLongf size = compressBound(small.size());
     std::string reference(size, '\0');
-    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(reference.data()), &size,
-                        reinterpret_cast<const Bytef*>(small.data()), small.size(), Z_DEFAULT_COMPRESSION),
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(reference.data()), &size, reinterpret_cast<const Bytef*>(small.data()),
+                        small.size(), Z_DEFAULT_COMPRESSION),
               Z_OK);
     reference.resize(size);
     EXPECT_TRUE(sink.bytes == reference);

@@ -1,9 +1,9 @@
+#include "engine/search/TTWDupeChild.h"
+#include "engine/search/TTWDupeParent.h"
 #include "engine/tree/EstimateTotalTime.h"
 #include "engine/tree/RunGuard.h"
 #include "engine/tree/TTWCatalog.h"
 #include "engine/tree/TTWCatalogManager.h"
-#include "engine/search/TTWDupeChild.h"
-#include "engine/search/TTWDupeParent.h"
 #include "engine/tree/TTWFileNode.h"
 #include "engine/tree/TTWFolderNode.h"
 #include "engine/tree/TTWRootNode.h"
@@ -323,8 +323,8 @@ TEST(RunGuard, FreeingIsRefusedWhileARunIsActive)
             m.DeleteCatalog(0);
             FAIL() << "not refused";
         } catch (const ETWException& e) {
-            EXPECT_STREQ(e.what(),
-                         "Cannot remove a database while a refresh, an analysis, a duplicate search, a load or a save is running.");
+            EXPECT_STREQ(e.what(), "Cannot remove a database while a refresh, an analysis, a duplicate search, a load "
+                                   "or a save is running.");
         }
         EXPECT_THROW(m.ClearCatalogs(), ETWException);
         EXPECT_THROW(catalog->DeleteRoot(0), ETWException);
