@@ -12,6 +12,7 @@
 #include "ui/frame/TfMain.h"
 #include "ui/main/QuorvaneMain.h"
 #include "ui/services/UiServices.h"
+#include "ui/util/UnattendedServices.h"
 #include "ui/widgets/TreeListAdapter.h"
 #include "util/FakeDrive.h"
 
@@ -32,22 +33,6 @@ void Write(const std::filesystem::path& dir, const std::string& name, const qv::
 {
     qvtools::WriteFile((dir / name).string(), qvtools::EncodeJpeg(picture, {quality, false, false, true}));
 }
-
-// Answers every dialog as a user pressing Enter would, so the scene never waits on a box.
-class DefaultAnswers : public qv::UiServices
-{
-  public:
-    int MessageDlg(const qv::MessageDlgRequest& request) override
-    {
-        return request.buttons & qv::mbYes && !(request.buttons & qv::mbOK) ? qv::mrYes : qv::mrOk;
-    }
-    void ErrorBox(const std::string&) override {}
-    std::optional<std::string> OpenFileName(const qv::FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::string> SaveFileName(const qv::FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::string> BrowseFolder(const std::string&, const std::string&) override { return std::nullopt; }
-    void Beep() override {}
-    bool OpenUrl(const std::string&) override { return false; }
-};
 
 } // namespace
 
@@ -93,7 +78,7 @@ int main(int argc, char** argv)
         folder->IncludeSubfolders = true;
         folder->SetPath(path);
     }
-    DefaultAnswers answers;
+    qvtest::UnattendedServices answers;
     qv::UiServicesScope services(answers);
     w.RefreshDatabaseTree();
     w.taAnalyzeAll->trigger();

@@ -11,6 +11,7 @@
 #include "ui/frame/TfMain.h"
 #include "ui/main/QuorvaneMain.h"
 #include "ui/services/UiServices.h"
+#include "ui/util/UnattendedServices.h"
 #include "util/FakeDrive.h"
 
 #include <QApplication>
@@ -29,19 +30,6 @@ constexpr int kDatabases = 10;
 constexpr int kFoldersPerDatabase = 100;
 constexpr int kFilesPerFolder = 1000;
 
-// Answers every box with OK and every chooser with Cancel: the benchmark runs unattended.
-class UnattendedServices : public qv::UiServices
-{
-  public:
-    int MessageDlg(const qv::MessageDlgRequest&) override { return qv::mrOk; }
-    void ErrorBox(const std::string& text) override { std::fprintf(stderr, "error: %s\n", text.c_str()); }
-    std::optional<std::string> OpenFileName(const qv::FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::string> SaveFileName(const qv::FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::string> BrowseFolder(const std::string&, const std::string&) override { return std::nullopt; }
-    void Beep() override {}
-    bool OpenUrl(const std::string&) override { return false; }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -54,7 +42,7 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     qv::PrepareApplication();
-    UnattendedServices services;
+    qvtest::UnattendedServices services;
     qv::UiServicesScope scope(services);
 
     {
