@@ -44,12 +44,24 @@ std::vector<int> KeysPresent(const qv::IniFile& ini, int count)
     return indices;
 }
 
+std::string MessageOf(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown error";
+    }
+}
+
 } // namespace
 
 void TTWCatalogManager::LoadFromFile(std::string fileName)
 {
     m_runs.CheckNotRunning("load the catalog list");
     qv::StateRun<TTWCatalogManager> state(*this, stLoading);
+    FileFailures.clear();
     std::exception_ptr firstError;
     {
         const qv::IniFile ini(fileName);
@@ -65,6 +77,7 @@ void TTWCatalogManager::LoadFromFile(std::string fileName)
                 // The failed database is not kept; the others are still opened.
                 if (!firstError)
                     firstError = std::current_exception();
+                FileFailures.push_back({path, MessageOf(std::current_exception())});
                 DeleteCatalog(Catalogs.IndexOf(catalog));
             }
         }
@@ -78,6 +91,7 @@ void TTWCatalogManager::LoadFromFile(std::string fileName)
 void TTWCatalogManager::SaveToFile(std::string fileName)
 {
     qv::StateRun<TTWCatalogManager> state(*this, stSaving);
+    FileFailures.clear();
     std::exception_ptr firstError;
     {
         qv::IniFile ini(fileName);
@@ -89,15 +103,18 @@ void TTWCatalogManager::SaveToFile(std::string fileName)
             ini.UpdateFile();
         } catch (...) {
             firstError = std::current_exception();
+            FileFailures.push_back({fileName, MessageOf(firstError)});
         }
         for (TTWCatalog* catalog : Catalogs) {
             try {
                 catalog->SaveToFile(catalog->FileName);
             } catch (const qv::EFCreateError&) {
                 // A read-only or locked database file is skipped; its entry stays in the list.
+                FileFailures.push_back({catalog->FileName, MessageOf(std::current_exception())});
             } catch (...) {
                 if (!firstError)
                     firstError = std::current_exception();
+                FileFailures.push_back({catalog->FileName, MessageOf(std::current_exception())});
             }
         }
     }

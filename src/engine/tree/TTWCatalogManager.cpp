@@ -44,7 +44,18 @@ TTWCatalogManager::~TTWCatalogManager()
         SaveSpamList();
     } catch (const std::exception& e) {
         // A destructor cannot pass the failure on; the list is empty in any case.
-        std::fprintf(stderr, "Quorvane: the ignore list was not written: %s\n", e.what());
+        const TTWFileFailure failure{SpamListFileName(), e.what()};
+        bool told = false;
+        if (OnSpamListWriteError) {
+            try {
+                OnSpamListWriteError(failure);
+                told = true;
+            } catch (...) {
+            }
+        }
+        if (!told)
+            std::fprintf(stderr, "Quorvane: the ignore list %s was not written: %s\n", failure.FileName.c_str(),
+                         e.what());
     }
     ClearSpamList();
     Catalogs.Clear();

@@ -12,12 +12,20 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class TTWCatalog;
 class TTWDupeParent;
+
+// A file of the manager that could not be read or written, and why.
+struct TTWFileFailure
+{
+    std::string FileName; // drive path
+    std::string Message;
+};
 class TTWFileNode;
 
 // The engine's facade: owns the open databases, the result groups of the last duplicate
@@ -101,6 +109,12 @@ class TTWCatalogManager : public TComponent
     // Rewrites the list from Catalogs and saves every database to its FileName. A database file
     // that cannot be created is skipped; the first other error passes on after the loop.
     void SaveToFile(std::string fileName);
+    // Each file that failed in the last LoadFromFile or SaveToFile, in the order met: the list
+    // itself and the databases, skipped ones included.
+    std::vector<TTWFileFailure> FileFailures;
+    // Called by the destruction when the ignore list cannot be written (it cannot pass the error
+    // on); without it the failure goes to the standard error stream.
+    std::function<void(const TTWFileFailure&)> OnSpamListWriteError;
     // -- ignore list file (LoadSpamList, SaveSpamList, ClearSpamList) --
     // The file beside the program: gWorldGlobal::ExeDir + AppName + ".qvs"; empty while the
     // program folder is unknown, and then there is no file to read or write.

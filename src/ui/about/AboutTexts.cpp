@@ -61,7 +61,7 @@ QString FileVersion(const std::string& fileVersion)
 
 QString Copyright(const std::string& legalCopyright)
 {
-    return QStringLiteral("版权所有 ?%1").arg(Text(legalCopyright));
+    return QStringLiteral("版权所有 ©%1").arg(Text(legalCopyright));
 }
 
 QString FileDate(TDateTime date, const QLocale& locale)

@@ -2,9 +2,36 @@
 
 #include "ui/assistant/BalloonHint.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHelpEvent>
+#include <QToolButton>
 #include <QToolTip>
+
+namespace {
+const char kHintProperty[] = "qvHint";
+}
+
+void ApplicationHints::SetCommandHint(QAction* command, const QString& hint)
+{
+    command->setProperty(kHintProperty, hint);
+    if (!hint.isEmpty())
+        command->setToolTip(hint);
+}
+
+QString ApplicationHints::CommandHint(const QAction* command)
+{
+    const QVariant hint = command->property(kHintProperty);
+    return hint.isValid() ? hint.toString() : command->toolTip();
+}
+
+QString ApplicationHints::HintOf(const QWidget* control)
+{
+    if (const auto* button = qobject_cast<const QToolButton*>(control))
+        if (const QAction* command = button->defaultAction())
+            return CommandHint(command);
+    return control->toolTip();
+}
 
 ApplicationHints& ApplicationHints::Instance()
 {
@@ -49,7 +76,10 @@ bool ApplicationHints::eventFilter(QObject* watched, QEvent* event)
         // themselves, or pass it to their parent.
         if (control == nullptr || control->toolTip().isEmpty())
             return false;
-        ShowBalloon(control, control->toolTip(), static_cast<QHelpEvent*>(event)->globalPos());
+        // A command without a hint shows no balloon, not even its caption.
+        const QString hint = HintOf(control);
+        if (!hint.isEmpty())
+            ShowBalloon(control, hint, static_cast<QHelpEvent*>(event)->globalPos());
         return true;
     }
     case QEvent::Leave:

@@ -2,8 +2,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class BalloonHint;
+class QAction;
 
 // The pop-up hints of the whole application: an event filter on the application that shows a
 // control's tooltip in a balloon of our own while hints are on, and swallows every tooltip
@@ -21,6 +23,13 @@ class ApplicationHints : public QObject
 
     // The balloon on show, or null.
     BalloonHint* VisibleBalloon() const;
+
+    // A command's hint text, empty for a command without one (Qt's tooltip of such a command is
+    // its caption, which is no hint). A command the window did not describe has its tooltip.
+    static void SetCommandHint(QAction* command, const QString& hint);
+    static QString CommandHint(const QAction* command);
+    // The hint a control shows: its command's for a button bound to one, else its tooltip.
+    static QString HintOf(const QWidget* control);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -3,12 +3,16 @@
 #include "platform/HostPath.h"
 #include "ui/assistant/BulbPicture.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTextBrowser>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -58,10 +62,18 @@ AssistantPane::AssistantPane(QWidget* parent) : QWidget(parent)
     song.setPointSize(12);
     htmlAssistant->setFont(song);
     htmlAssistant->document()->setDefaultStyleSheet(QStringLiteral("pre { font-family: '宋体'; }"));
+    // The page lies on the system's colour of text areas, not on the pane's tooltip colour.
     QPalette view = htmlAssistant->palette();
-    view.setColor(QPalette::Base, view.color(QPalette::Window));
+    view.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
     view.setColor(QPalette::Text, QColor(0, 0, 128));
     htmlAssistant->setPalette(view);
+
+    // High enough for two whole lines of the page, whatever the font's size on this system.
+    const QFontMetrics metrics(htmlAssistant->document()->defaultFont());
+    const int margin = static_cast<int>(std::ceil(htmlAssistant->document()->documentMargin()));
+    const int viewHeight = 2 * metrics.lineSpacing() + 2 * margin + 2 * htmlAssistant->frameWidth() + 4;
+    m_height = std::max(66, htmlAssistant->y() + viewHeight + 4);
+    setMinimumHeight(m_height);
 }
 
 void AssistantPane::resizeEvent(QResizeEvent* event)

@@ -8,8 +8,8 @@
 class QLabel;
 class QTextBrowser;
 
-// What the assistant tool window holds: the bulb picture and the view of the assistant page,
-// on the tooltip colour.
+// What the assistant tool window holds: the bulb picture on the tooltip colour and the view of
+// the assistant page, at least two lines high.
 class AssistantPane : public QWidget
 {
     Q_OBJECT
@@ -20,13 +20,16 @@ class AssistantPane : public QWidget
     QLabel* BulbImage = nullptr;
     QTextBrowser* htmlAssistant = nullptr;
 
-    QSize sizeHint() const override { return {574, 66}; }
+    QSize sizeHint() const override { return {574, m_height}; }
 
   signals:
     void resized();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    int m_height = 66;
 };
 
 // The assistant tool window; its close button reports through closed().

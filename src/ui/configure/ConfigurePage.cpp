@@ -139,8 +139,8 @@ ConfigureValues ConfigurePage::Values() const
 {
     ConfigureValues v;
     v.DeleteToRecycle = cbDeleteToRecycle->isChecked();
-    v.FuzzFactor = seFuzzFactor->value();
-    v.ImageRatio = seImageRatio->value();
+    v.FuzzFactor = seFuzzFactor->Value();
+    v.ImageRatio = seImageRatio->Value();
     v.ListCreationOption = rgListCreationOptions->ItemIndex();
     v.BaseIsParent = cbBaseIsParent->isChecked();
     v.CheckRatio = cbCheckRatio->isChecked();

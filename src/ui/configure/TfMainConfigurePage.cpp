@@ -31,7 +31,7 @@ void TfMain::BuildConfigurePage()
     };
     const auto bindSpin = [&](const char* key, RangeSpinEdit* edit) {
         storage.BindFloat(
-            key, [edit] { return edit->value(); }, [edit](double v) { edit->setValue(v); });
+            key, [edit] { return edit->Value(); }, [edit](double v) { edit->setValue(v); });
     };
     bindRadios("rgListCreationOptions_ItemIndex", page->rgListCreationOptions);
     bindRadios("rgScanFor_ItemIndex", page->rgScanFor);

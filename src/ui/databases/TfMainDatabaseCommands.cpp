@@ -283,7 +283,11 @@ void TfMain::taApplyFolderExecute(QObject* /*Sender*/)
 
     root->FolderType = w.cbRFFolderType->currentIndex();
     root->IncludeSubfolders = w.cbrfRecurse->isChecked();
-    const std::string path = w.deRFPath->text().toStdString();
+    std::string path = w.deRFPath->text().toStdString();
+    // A host path typed in ("/home/me/Pictures") is taken as the drive path it maps to.
+    if (path.rfind('/', 0) == 0)
+        if (const std::optional<std::string> drivePath = qv::ToDrivePath(path))
+            path = *drivePath;
     if (path != root->Path) {
         if (qv::DirectoryExists(path)) {
             ClearDupeList();

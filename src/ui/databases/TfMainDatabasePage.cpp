@@ -5,10 +5,12 @@
 #include "engine/tree/TTWRootNode.h"
 #include "platform/DriveTable.h"
 #include "platform/HostPath.h"
+#include "ui/assistant/ApplicationHints.h"
 #include "ui/databases/GuideColour.h"
 #include "ui/frame/SlotGuard.h"
 #include "ui/settings/TFormStorage.h"
 #include "ui/widgets/DirectoryEdit.h"
+#include "ui/widgets/FirstPaneWidth.h"
 #include "ui/widgets/PathCellDelegate.h"
 #include "ui/widgets/TreeImages.h"
 #include "ui/widgets/TreeListAdapter.h"
@@ -21,8 +23,6 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QToolButton>
-
-#include <algorithm>
 
 // The databases page: tree of databases and cataloged folders, detail panels.
 
@@ -42,7 +42,7 @@ QString CountText(const TTWCounts& counts)
 void BindButton(QToolButton* button, QAction* command)
 {
     button->setEnabled(command->isEnabled());
-    button->setToolTip(command->toolTip());
+    button->setToolTip(ApplicationHints::CommandHint(command));
     QObject::connect(button, &QToolButton::clicked, command, [command] {
         if (command->isEnabled())
             command->trigger();
@@ -84,15 +84,11 @@ void TfMain::BuildDatabasesPage()
     BindButton(w.tbbRemFolder, taRemFolder);
     BindButton(w.tbbSaveFolder, taApplyFolder);
 
-    // The splitter's position: the width of the tree's side. The detail side takes the rest, now
-    // or once the page is laid out.
+    // The splitter's position: the width of the tree's side, kept whether or not the page shows.
+    auto* treeWidth = new FirstPaneWidth(w.Splitter1, 221);
     FormStorage1->BindInteger(
-        "pDatabases_Width", [this] { return DatabasesPage.Splitter1->sizes().value(0); },
-        [this](int width) {
-            QSplitter* splitter = DatabasesPage.Splitter1;
-            const int rest = splitter->width() - splitter->handleWidth() - width;
-            splitter->setSizes({width, std::max(rest, 1)});
-        });
+        "pDatabases_Width", [treeWidth] { return treeWidth->Width(); },
+        [treeWidth](int width) { treeWidth->SetWidth(width); });
 
     OpenDialog1.title = "新建 / 打开数据库.";
     OpenDialog1.filter = "Quorvane Database (*.qdb)|*.qdb";

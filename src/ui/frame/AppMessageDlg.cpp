@@ -133,7 +133,8 @@ TAppMessageBox::TAppMessageBox(const std::string& text, qv::MsgDlgType type, uns
         if (!(buttons & button))
             continue;
         auto* b = new QPushButton(QString::fromStdString(TextOf(button)), this);
-        b->setAutoDefault(false);
+        // Enter presses the button with the focus: the default one until the user moves on.
+        b->setAutoDefault(true);
         b->setDefault(button == defaultButton);
         const int result = ResultOf(button);
         connect(b, &QPushButton::clicked, this, [this, result] {
@@ -144,6 +145,9 @@ TAppMessageBox::TAppMessageBox(const std::string& text, qv::MsgDlgType type, uns
         row->addWidget(b);
     }
     row->addStretch(1);
+    for (QPushButton* b : m_buttons)
+        if (b->isDefault())
+            b->setFocus();
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body);
@@ -160,6 +164,11 @@ void TAppMessageBox::keyPressEvent(QKeyEvent* event)
             m_answer = m_escapeResult;
             done(m_escapeResult);
         }
+        return;
+    }
+    // Left and Right move between the buttons in the buttons themselves; Up and Down do too.
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && event->modifiers() == Qt::NoModifier) {
+        focusNextPrevChild(event->key() == Qt::Key_Down);
         return;
     }
     QDialog::keyPressEvent(event);

@@ -10,8 +10,9 @@
 class QPushButton;
 
 // The window's message box: the caption and picture follow the dialog type, the buttons keep one
-// order on every desktop (Yes, No, OK, Cancel, Abort, Retry, Ignore), Enter presses OK (else Yes),
-// Escape presses Cancel (else No, else OK) and the close box answers Cancel.
+// order on every desktop (Yes, No, OK, Cancel, Abort, Retry, Ignore), Enter presses the focused
+// button, which is OK (else Yes) until the user moves the focus with Tab or the arrow keys, Escape
+// presses Cancel (else No, else OK) and the close box answers Cancel.
 class TAppMessageBox : public QDialog
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "ui/frame/TfMain.h"
 
+#include "ui/assistant/ApplicationHints.h"
 #include "ui/frame/ToolbarGlyphs.h"
 
 #include <QAction>
@@ -86,7 +87,7 @@ void TfMain::CreateActions()
     for (const CommandSpec& spec : kCommands) {
         auto* action = new QAction(QString::fromUtf8(spec.caption), this);
         action->setObjectName(spec.name);
-        action->setToolTip(QString::fromUtf8(*spec.hint ? spec.hint : spec.caption));
+        ApplicationHints::SetCommandHint(action, QString::fromUtf8(spec.hint));
         if (*spec.shortcut)
             action->setShortcut(QKeySequence(QString::fromLatin1(spec.shortcut)));
         action->setCheckable(spec.checkable);

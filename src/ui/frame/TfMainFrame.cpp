@@ -1,5 +1,7 @@
 #include "ui/frame/TfMain.h"
 
+#include "ui/frame/FileFailureText.h"
+
 #include "ui/frame/AppMessageDlg.h"
 #include "ui/frame/LogLines.h"
 #include "ui/frame/SlotGuard.h"
@@ -72,6 +74,9 @@ void TfMain::BindManagerEvents()
     };
     m.OnDupeFound = [this](TTWDupeParent* p) { TWCatalogManager1DupeFound(p); };
     m.OnDupeProgress = [this](std::int32_t c, std::int32_t x) { TWCatalogManager1DupeProgress(c, x); };
+    m.OnSpamListWriteError = [](const TTWFileFailure& failure) {
+        qv::ShowStandardError(qv::FileFailureText({failure}));
+    };
 }
 
 void TfMain::BuildFrame()

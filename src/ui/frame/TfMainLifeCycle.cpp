@@ -4,6 +4,7 @@
 #include "support/gWorldGlobal.h"
 #include "ui/about/ShowAboutBox.h"
 #include "ui/frame/AppMessageDlg.h"
+#include "ui/frame/FileFailureText.h"
 #include "ui/frame/SlotGuard.h"
 #include "ui/settings/TFormStorage.h"
 
@@ -31,8 +32,12 @@ void TfMain::FormCreate(QObject* Sender)
     try {
         TWCatalogManager1->LoadFromFile(gWorldGlobal::ExeDir + "default.twc");
     } catch (...) {
-        // A database that fails to load is reported; the window is still set up with the rest.
-        qv::ShowCurrentException();
+        // A database that fails to load is reported by its file; the window is still set up with
+        // the rest.
+        if (TWCatalogManager1->FileFailures.empty())
+            qv::ShowCurrentException();
+        else
+            qv::ShowStandardError(qv::FileFailureText(TWCatalogManager1->FileFailures));
     }
     RefreshDatabaseTree();
     if (DatabaseRowCount() == 0)
@@ -61,7 +66,18 @@ void TfMain::FormCloseQuery(QObject* /*Sender*/, bool& CanClose)
 
 void TfMain::FormDestroy(QObject* /*Sender*/)
 {
-    TWCatalogManager1->SaveToFile(gWorldGlobal::ExeDir + "default.twc");
+    // Every file that cannot be written is named, a skipped database too: the session's changes
+    // to it are lost.
+    std::exception_ptr error;
+    try {
+        TWCatalogManager1->SaveToFile(gWorldGlobal::ExeDir + "default.twc");
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!TWCatalogManager1->FileFailures.empty())
+        qv::ShowStandardError(qv::FileFailureText(TWCatalogManager1->FileFailures));
+    else if (error)
+        std::rethrow_exception(error);
     TWCatalogManager1->ClearCatalogs();
 }
 
@@ -86,9 +102,10 @@ void TfMain::setVisible(bool visible)
     }
     QMainWindow::setVisible(visible);
     if (first) {
-        // The frame's size is known only once the window is up, on some desktops a moment later.
-        qv::SlotGuard([this] { FormStorage1->SettleFrame(); });
-        QTimer::singleShot(0, this, [this] { qv::SlotGuard([this] { FormStorage1->SettleFrame(); }); });
+        // The frame's size is known only once the window is up, on some desktops a moment later
+        // (then its move and resize events settle it).
+        FormStorage1->SettleFrame();
+        QTimer::singleShot(0, this, [this] { FormStorage1->SettleFrame(); });
     }
 }
 
@@ -113,6 +130,22 @@ void TfMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     StatusBar1Resize();
+    if (m_shownOnce)
+        FormStorage1->SettleFrame();
+}
+
+void TfMain::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    if (m_shownOnce)
+        FormStorage1->SettleFrame();
+}
+
+void TfMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && m_shownOnce)
+        FormStorage1->SettleFrame();
 }
 
 TfMain::~TfMain()

@@ -12,12 +12,29 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace qv {
 
 void StartUnits()
 {
     gWorldGlobal::InitializeForRunningProgram();
+}
+
+void InstallQtTranslations()
+{
+    // Qt's own dialogs and buttons speak the window's language where the system has Qt's
+    // translations; without them they stay English.
+    static const QString name = QStringLiteral("QtTranslations");
+    if (qApp->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto* translator = new QTranslator(qApp);
+    translator->setObjectName(name);
+    if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+    else
+        delete translator;
 }
 
 void PrepareApplication()
@@ -33,6 +50,7 @@ void PrepareApplication()
             substitutes << family;
     if (!substitutes.isEmpty())
         QFont::insertSubstitutions("宋体", substitutes);
+    InstallQtTranslations();
     QApplication::setWindowIcon(ApplicationIcon());
     ApplicationHints::Instance(); // the balloon hints, for every window to come
 }

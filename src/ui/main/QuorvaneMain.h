@@ -12,8 +12,11 @@ namespace qv {
 // The program's units start up: the application values for the running program file.
 void StartUnits();
 
-// Application title and the fonts the window names.
+// Application title, the fonts the window names and Qt's Chinese translations.
 void PrepareApplication();
+
+// Qt's translations of its own texts into Chinese, once, where the system has them.
+void InstallQtTranslations();
 
 // The start-up notice's text.
 std::string StartupNoticeText();

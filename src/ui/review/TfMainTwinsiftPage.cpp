@@ -1,5 +1,6 @@
 #include "ui/frame/TfMain.h"
 
+#include "ui/assistant/ApplicationHints.h"
 #include "ui/panes/PicturePanes.h"
 #include "ui/review/DupeReview.h"
 #include "ui/review/DupeTreeList.h"
@@ -35,7 +36,7 @@ QToolButton* PanelButton(QWidget* panel, const char* name, QAction* command, con
     auto* button = new QToolButton(panel);
     button->setObjectName(name);
     button->setText(caption);
-    button->setToolTip(command->toolTip());
+    button->setToolTip(ApplicationHints::CommandHint(command));
     button->setEnabled(command->isEnabled());
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setGeometry(geometry);

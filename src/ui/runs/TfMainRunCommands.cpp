@@ -21,6 +21,7 @@ const char* const kAnalyzeAllStarts = " - 启动分析全部文件   ";
 const char* const kAnalyzeAllEnds = " - 全部文件分析完成。  ";
 const char* const kForceAnalyzeStarts = " - 启动强制分析         ";
 const char* const kForceAnalyzeEnds = " - 强制分析完成          ";
+const char* const kAnalysisCancelled = " - 分析已取消。";
 const char* const kRefreshWithoutRow = "请选择一个文件夹再更新。          ";
 const char* const kAnalyzeWithoutRow = "请选择一个文件夹再分析            ";
 
@@ -172,7 +173,8 @@ void TfMain::CloseAnalysis(const char* endLine)
 {
     StatusBar1->SetPanelText(2, QString());
     StatusBar1->SetPanelText(3, QString());
-    LogEvent(endLine);
+    // The run clears the cancel request when it starts: one left now came during it.
+    LogEvent(TWCatalogManager1->GetCancelled() ? kAnalysisCancelled : endLine);
     EndBusy();
 }
 

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -153,18 +154,54 @@ NormalPlacement PlacementOf(const QWidget& window)
     return p;
 }
 
-bool ApplyNormalRect(QWidget& window, int left, int top, int right, int bottom)
+std::vector<ScreenArea> CurrentScreens()
 {
-    const QRect frame(QPoint(left, top), QSize(right - left, bottom - top));
-    bool onScreen = false;
+    std::vector<ScreenArea> screens;
     for (const QScreen* screen : QGuiApplication::screens())
-        onScreen = onScreen || screen->geometry().intersects(frame);
-    if (!onScreen)
-        return false;
+        screens.push_back({screen->geometry(), screen->availableGeometry()});
+    return screens;
+}
+
+std::optional<QRect> FitStoredRect(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+                                   const std::vector<ScreenArea>& screens, QSize minimum)
+{
+    if (left >= right || top >= bottom)
+        return std::nullopt;
+    const auto overlap = [](std::int64_t a1, std::int64_t a2, std::int64_t b1, std::int64_t b2) {
+        return std::max<std::int64_t>(0, std::min(a2, b2) - std::max(a1, b1));
+    };
+    const ScreenArea* met = nullptr;
+    std::int64_t most = 0;
+    for (const ScreenArea& screen : screens) {
+        const QRect& g = screen.geometry;
+        const std::int64_t area = overlap(left, right, g.left(), std::int64_t(g.left()) + g.width()) *
+                                  overlap(top, bottom, g.top(), std::int64_t(g.top()) + g.height());
+        if (area > most) {
+            most = area;
+            met = &screen;
+        }
+    }
+    if (!met)
+        return std::nullopt;
+    const QRect& a = met->available.isValid() ? met->available : met->geometry;
+    const std::int64_t width = std::min<std::int64_t>(std::max<std::int64_t>(right - left, minimum.width()), a.width());
+    const std::int64_t height =
+        std::min<std::int64_t>(std::max<std::int64_t>(bottom - top, minimum.height()), a.height());
+    const std::int64_t x = std::clamp<std::int64_t>(left, a.left(), a.left() + a.width() - width);
+    const std::int64_t y = std::clamp<std::int64_t>(top, a.top(), a.top() + a.height() - height);
+    return QRect(int(x), int(y), int(width), int(height));
+}
+
+void ApplyNormalRect(QWidget& window, const QRect& frame)
+{
     const QMargins margins = FrameMargins(window);
-    window.move(left, top);
+    window.move(frame.topLeft());
     window.resize(frame.width() - margins.left() - margins.right(), frame.height() - margins.top() - margins.bottom());
-    return true;
+}
+
+bool FrameKnown(const QWidget& window)
+{
+    return window.frameGeometry() != window.geometry();
 }
 
 } // namespace qv

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QRect>
+
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QWidget;
 
@@ -42,8 +46,28 @@ struct NormalPlacement
 };
 NormalPlacement PlacementOf(const QWidget& window);
 
-// Puts the window's normal frame at the rectangle, unless the rectangle lies wholly off every
-// screen; true when applied.
-bool ApplyNormalRect(QWidget& window, int left, int top, int right, int bottom);
+// A screen: its whole area and the part windows may take (without panels and docks).
+struct ScreenArea
+{
+    QRect geometry;
+    QRect available;
+};
+std::vector<ScreenArea> CurrentScreens();
+
+// The frame rectangle a stored one (right and bottom excluded) opens at: on the screen it meets
+// most, no larger than that screen's available area, no smaller than the minimum size as far as
+// that area allows, and moved inside it. Nothing when it lies
+// wholly off every screen or its left edge is not left of its right. Any four integers are taken
+// (the arithmetic is 64-bit).
+std::optional<QRect> FitStoredRect(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+                                   const std::vector<ScreenArea>& screens, QSize minimum = {});
+
+// Puts the window's normal frame at the rectangle, as far as the window system has told the
+// frame's size.
+void ApplyNormalRect(QWidget& window, const QRect& frame);
+
+// True once the window system has told the size of the window's frame (a window without
+// decorations never does).
+bool FrameKnown(const QWidget& window);
 
 } // namespace qv

@@ -144,10 +144,18 @@ void TFormStorage::RestorePlacement(const qv::IniFile& ini)
                              current.top() + current.height()};
     const std::array<int, 4> rect = qv::ParseFourIntegers(normText, defaults);
     const int ppi = ini.ReadInteger(kSection, "PixelsPerInch", screen.pixelsPerInch);
-    m_placed.reset();
-    if (!normText.empty() && ppi == screen.pixelsPerInch && rect[0] < rect[2] &&
-        qv::ApplyNormalRect(m_form, rect[0], rect[1], rect[2], rect[3]))
-        m_placed = rect;
+    m_pendingFrame.reset();
+    m_normalFrame.reset();
+    m_appliedWithFrame = false;
+    m_settling.invalidate();
+    if (!normText.empty() && ppi == screen.pixelsPerInch) {
+        if (const std::optional<QRect> frame =
+                qv::FitStoredRect(rect[0], rect[1], rect[2], rect[3], qv::CurrentScreens(), m_form.minimumSize())) {
+            qv::ApplyNormalRect(m_form, *frame);
+            m_pendingFrame = frame;
+            m_normalFrame = frame;
+        }
+    }
 
     switch (qv::ShowStateOf(ini.ReadInteger(kSection, "ShowCmd", 0))) {
     case qv::ShowState::Normal:
@@ -168,11 +176,37 @@ void TFormStorage::RestorePlacement(const qv::IniFile& ini)
 
 void TFormStorage::SettleFrame()
 {
-    if (!m_placed || m_form.windowState() != Qt::WindowNoState)
+    // A frame the window system has not told settles within this time, or never (no decorations).
+    constexpr qint64 kSettleMs = 2000;
+    if (!m_form.isVisible() || m_form.windowState() != Qt::WindowNoState)
         return;
-    const std::array<int, 4>& r = *m_placed;
-    if (m_form.frameGeometry() != QRect(QPoint(r[0], r[1]), QSize(r[2] - r[0], r[3] - r[1])))
-        qv::ApplyNormalRect(m_form, r[0], r[1], r[2], r[3]);
+    if (m_pendingFrame) {
+        if (!m_settling.isValid())
+            m_settling.start();
+        const bool known = qv::FrameKnown(m_form);
+        if (known && !m_appliedWithFrame) {
+            // Once only: a user who resizes the window at once is not overruled.
+            m_appliedWithFrame = true;
+            if (m_form.frameGeometry() != *m_pendingFrame)
+                qv::ApplyNormalRect(m_form, *m_pendingFrame);
+        }
+        if (!(known && m_form.frameGeometry() == *m_pendingFrame) && !m_settling.hasExpired(kSettleMs))
+            return;
+        m_pendingFrame.reset();
+    }
+    m_normalFrame = m_form.frameGeometry();
+}
+
+QRect TFormStorage::NormalFrame() const
+{
+    if (m_pendingFrame)
+        return *m_pendingFrame;
+    if (m_form.windowState() == Qt::WindowNoState)
+        return m_form.frameGeometry();
+    if (m_normalFrame)
+        return *m_normalFrame;
+    const qv::NormalPlacement p = qv::PlacementOf(m_form);
+    return QRect(QPoint(p.left, p.top), QPoint(p.right - 1, p.bottom - 1));
 }
 
 void TFormStorage::RestoreOptions(const qv::IniFile& ini)
@@ -196,22 +230,24 @@ void TFormStorage::Save(bool destroying)
 {
     if (!m_restored)
         return;
+    m_saved = true;
     qv::IniFile ini(IniFileName);
     const ScreenMetrics screen = Screen();
     const std::string suffix = SizeSuffix(screen);
     const qv::NormalPlacement placement = qv::PlacementOf(m_form);
+    const QRect normal = NormalFrame();
     ini.WriteInteger(kSection, "FormVersion", 0);
     ini.WriteInteger(kSection, "Flags", 0);
     ini.WriteInteger(kSection, "ShowCmd", placement.showCmd);
     ini.WriteInteger(kSection, "PixelsPerInch", screen.pixelsPerInch);
     ini.WriteString(kSection, "MinMaxPos" + suffix, "-1,-1,-1,-1");
     ini.WriteString(kSection, "MinMaxPos", "-1,-1,-1,-1");
-    const std::string norm = qv::FormatFourIntegers(placement.left, placement.top, placement.right, placement.bottom);
+    const std::string norm = qv::FormatFourIntegers(normal.left(), normal.top(), normal.left() + normal.width(),
+                                                    normal.top() + normal.height());
     ini.WriteString(kSection, "NormPos" + suffix, norm);
     ini.WriteString(kSection, "NormPos", norm);
     ini.WriteString(kSection, "Visible", destroying ? "1" : "0");
     for (const Option& option : m_options)
         ini.WriteString(kSection, option.key, qv::Trimmed(option.get ? option.get() : option.held));
     ini.UpdateFile();
-    m_saved = true;
 }

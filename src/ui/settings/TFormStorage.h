@@ -2,6 +2,9 @@
 
 #include "ui/settings/SettingsValues.h"
 
+#include <QElapsedTimer>
+#include <QRect>
+
 #include <array>
 #include <functional>
 #include <optional>
@@ -41,11 +44,14 @@ class TFormStorage
     // When the window is first shown: reads the placement, the window state and the options.
     void Restore();
     // At an allowed close, and at destruction when not saved since the last restore. Writes only
-    // after a restore; raises the settings file's write error.
+    // after a restore; raises the settings file's write error. A failed write counts as the save,
+    // so its error is shown once.
     void Save(bool destroying);
 
-    // Once the window is shown and its frame known: the restored rectangle again, so that the
-    // frame, not the client area, has the stored size.
+    // Whenever the window moves, resizes or changes its state. Before it is shown the window
+    // system does not tell the frame's size, and some tell it only a moment after: once it is
+    // known, the restored rectangle is applied again, so that the frame, not the client area, has
+    // the stored size. Afterwards it follows the normal window's frame for the next save.
     void SettleFrame();
 
     bool Restored() const noexcept { return m_restored; }
@@ -67,10 +73,15 @@ class TFormStorage
     Option& Find(const std::string& key);
     void RestorePlacement(const qv::IniFile& ini);
     void RestoreOptions(const qv::IniFile& ini);
+    // The frame rectangle of the normal window, also while it is maximised or minimised.
+    QRect NormalFrame() const;
 
     TfMain& m_form;
     std::vector<Option> m_options;
-    std::optional<std::array<int, 4>> m_placed; // the rectangle applied at the last restore
+    std::optional<QRect> m_pendingFrame; // restored, not yet seen on the normal window's frame
+    bool m_appliedWithFrame = false;     // applied again once the frame was known
+    QElapsedTimer m_settling;            // since the normal window was first seen after the restore
+    std::optional<QRect> m_normalFrame;  // the normal window's frame last seen
     bool m_restored = false;
     bool m_saved = false;
 };

@@ -5,4 +5,5 @@
 void DrawPathCell(TreeListCell& cell)
 {
     cell.Text = ShortenPath(cell.Text, cell.Rect.width() - 5, cell.Metrics);
+    cell.Fitted = true;
 }

@@ -10,6 +10,11 @@ RangeSpinEdit::RangeSpinEdit(QWidget* parent) : QDoubleSpinBox(parent)
     setKeyboardTracking(false);
 }
 
+double RangeSpinEdit::Value() const
+{
+    return valueFromText(cleanText());
+}
+
 QValidator::State RangeSpinEdit::validate(QString& text, int& /*pos*/) const
 {
     const QString t = text.trimmed();

@@ -38,7 +38,8 @@ TreeListAdapter::TreeListAdapter(QWidget* parent) : QTreeWidget(parent), m_noIma
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setTextElideMode(Qt::ElideNone);
+    // A cut text ends in an ellipsis, so that a cut number never reads as another number.
+    setTextElideMode(Qt::ElideRight);
     setIconSize(QSize(16, 16));
     setUniformRowHeights(true);
     connect(this, &QTreeWidget::currentItemChanged, this, &TreeListAdapter::OnCurrentItemChanged);

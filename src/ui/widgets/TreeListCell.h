@@ -19,8 +19,9 @@ struct TreeListCell
     QFontMetrics Metrics; // of the font the text is drawn with
     bool Selected = false;
     bool Focused = false;
-    QString Text; // the cell's text; the text to draw after the handler
-    QColor Color; // the background; left invalid, the tree's own
+    QString Text;        // the cell's text; the text to draw after the handler
+    QColor Color;        // the background; left invalid, the tree's own
+    bool Fitted = false; // the handler made the text fit itself: drawn as it is, without an ellipsis
 };
 
 using CustomDrawCellHandler = std::function<void(TreeListCell&)>;

@@ -29,7 +29,7 @@ void TreeListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         m_handler(cell);
 
     opt.text = cell.Text;
-    opt.textElideMode = Qt::ElideNone;
+    opt.textElideMode = cell.Fitted ? Qt::ElideNone : Qt::ElideRight;
     if (cell.Color.isValid()) {
         // The handler's colour wins, also on the selected row (a marked file stays red there).
         opt.backgroundBrush = cell.Color;

@@ -7,7 +7,8 @@
 class TreeListAdapter;
 
 // Draws the cells of one column of a tree list through a draw handler, which sees each cell
-// before it is drawn. Texts are never elided by Qt: what does not fit is clipped by the cell.
+// before it is drawn. A text that does not fit ends in an ellipsis, unless the handler fitted it
+// itself (a shortened path).
 class TreeListCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -159,6 +159,10 @@ TEST_F(CatalogList, ADatabaseThatFailsBetweenTwoGoodOnes)
     EXPECT_EQ(m->State, stIdle);
     EXPECT_EQ(states, (std::vector<TTWState>{stLoading, stIdle}));
     EXPECT_EQ(m->Counts.Files, 0) << "no recount after an error";
+    // The failed file is known by its name, for the window to tell.
+    ASSERT_EQ(m->FileFailures.size(), 1u);
+    EXPECT_EQ(m->FileFailures[0].FileName, "C:\\bad.qdb");
+    EXPECT_EQ(m->FileFailures[0].Message, "Catalog Start Marker missing.");
 }
 
 TEST_F(CatalogList, SavingSkipsAReadOnlyDatabaseFile)
@@ -183,6 +187,12 @@ TEST_F(CatalogList, SavingSkipsAReadOnlyDatabaseFile)
     TTWCatalog three(nullptr);
     three.LoadFromFile("C:\\three.qdb");
     EXPECT_EQ(three.Name, "three2");
+    // Skipped, but not silently: the window names it.
+    ASSERT_EQ(m->FileFailures.size(), 1u);
+    EXPECT_EQ(m->FileFailures[0].FileName, "C:\\ro.qdb");
+    EXPECT_EQ(m->FileFailures[0].Message, "无法创建文件 C:\\ro.qdb");
+    m->SaveToFile("C:\\default.twc"); // each save tells its own failures
+    EXPECT_EQ(m->FileFailures.size(), 1u);
 }
 
 TEST_F(CatalogList, AnUnwritableListStillSavesEveryDatabaseThenRaises)

@@ -20,7 +20,7 @@ TEST(AboutTexts, FormatsKeepTheirBlanks)
     EXPECT_EQ(Utf8(AboutTexts::Caption("Quorvane")), "关于  Quorvane");
     EXPECT_EQ(Utf8(AboutTexts::ProductVersion("1.2")), "版本 1.2   ");
     EXPECT_EQ(Utf8(AboutTexts::FileVersion("1.0.0.7")), "贝它版本 1.0.0.7   ");
-    EXPECT_EQ(Utf8(AboutTexts::Copyright("The Quorvane developers")), "版权所有 ?The Quorvane developers");
+    EXPECT_EQ(Utf8(AboutTexts::Copyright("The Quorvane developers")), "版权所有 ©The Quorvane developers");
     EXPECT_EQ(Utf8(AboutTexts::WindowsVersion({6, 1})), "Windows:  6.1");
     EXPECT_EQ(Utf8(AboutTexts::WindowsVersion({5, 15})), "Windows:  5.15");
 }

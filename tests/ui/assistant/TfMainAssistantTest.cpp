@@ -2,15 +2,18 @@
 
 #include "ui/assistant/ApplicationHints.h"
 #include "ui/assistant/AssistantPane.h"
+#include "ui/assistant/BalloonHint.h"
 #include "ui/util/ToolTipRequests.h"
 #include "util/FileBytes.h"
 #include "util/OrdinaryUser.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -75,7 +78,7 @@ TEST_F(AssistantWindow, TheViewKeepsItsMarginsAsThePaneResizes)
 {
     Open();
     QWidget* client = Dock()->widget();
-    for (const QSize size : {QSize(574, 66), QSize(300, 200)}) {
+    for (const QSize size : {client->sizeHint(), QSize(300, 200)}) {
         client->resize(size);
         EXPECT_EQ(Page()->geometry(), QRect(40, 4, size.width() - 44, size.height() - 8));
     }
@@ -124,6 +127,67 @@ TEST_F(AssistantWindow, HintsOffKeepsEveryTooltipFromTheToolbarButtons)
     Trigger("taShowHints");
     qvtest::AskForToolTip(button);
     EXPECT_NE(ApplicationHints::Instance().VisibleBalloon(), nullptr);
+}
+
+// A button of a command with a hint shows the hint; one of a command without a hint shows no
+// balloon at all (not its caption).
+TEST_F(AssistantWindow, OnlyCommandsWithAHintShowABalloon)
+{
+    TfMain& w = Open();
+    struct HintCase
+    {
+        const char* button;
+        QString balloon; // empty: none
+    };
+    for (const HintCase& c :
+         {HintCase{"tbbShowAssistant", QStringLiteral("显示助手")}, HintCase{"tbbStartDupescan", QString()},
+          HintCase{"ToolbarButton971", QStringLiteral("分析所有文件")},
+          HintCase{"tbbSaveDatabase", QStringLiteral("应用变化到数据库")}}) {
+        SCOPED_TRACE(c.button);
+        auto* button = w.findChild<QToolButton*>(c.button);
+        ASSERT_NE(button, nullptr);
+        Trigger(std::string(c.button) == "tbbSaveDatabase" ? "taDatabases" : "taCompare");
+        qvtest::AskForToolTip(button);
+        BalloonHint* balloon = ApplicationHints::Instance().VisibleBalloon();
+        if (c.balloon.isEmpty()) {
+            EXPECT_EQ(balloon, nullptr) << balloon->Text().toStdString();
+        } else {
+            ASSERT_NE(balloon, nullptr);
+            EXPECT_EQ(balloon->Text(), c.balloon);
+        }
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(button, &leave);
+    }
+}
+
+// The page lies on the system's colour of text areas, beside the bulb on the tooltip colour, and at the pane's
+// first height its view shows two whole lines of text.
+TEST_F(AssistantWindow, ThePageShowsTwoWholeLinesOnTheWindowColour)
+{
+    WriteProgramFile("old_assistant.txt", "<html><body><p>第一行</p><p>第二行</p><p>第三行</p></body></html>");
+    Open();
+    QTextBrowser* page = Page();
+    EXPECT_EQ(page->viewport()->palette().color(page->viewport()->backgroundRole()),
+              QApplication::palette().color(QPalette::Base));
+    EXPECT_EQ(Dock()->widget()->palette().color(QPalette::Window),
+              QApplication::palette().color(QPalette::ToolTipBase));
+    const QTextDocument* doc = page->document();
+    const QFontMetrics metrics(doc->defaultFont());
+    const double twoLines = 2 * metrics.lineSpacing() + 2 * doc->documentMargin();
+    EXPECT_GE(page->viewport()->height(), twoLines);
+}
+
+// The guide shipped beside the program: menu names as the user sees them, and advice that holds.
+TEST(AssistantGuide, NamesMenusAsShownAndGivesNoWrongAdvice)
+{
+    QFile file(QStringLiteral(QV_ASSISTANT_PAGE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    doc.setHtml(QString::fromUtf8(file.readAll()));
+    const QString text = doc.toPlainText();
+    EXPECT_FALSE(text.contains(QStringLiteral("(&"))) << "a menu name with its access-key mark";
+    EXPECT_FALSE(text.contains(QStringLiteral("0 表示只找"))) << "tolerance 0 finds nothing";
+    EXPECT_TRUE(text.contains(QStringLiteral("数据库(D)")));
 }
 
 TEST_F(AssistantWindow, TheLogIsSavedAsCrLfLinesUnderTheChosenName)

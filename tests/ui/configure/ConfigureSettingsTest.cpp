@@ -2,9 +2,12 @@
 
 #include "ui/configure/ConfigurePage.h"
 #include "ui/configure/SearchOptions.h"
+#include "ui/widgets/RangeSpinEdit.h"
 #include "util/FileBytes.h"
 
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 #include <string>
 
@@ -38,6 +41,36 @@ TEST_F(ConfigureSettingsTest, TheNineValuesAreWrittenAndComeBack)
 
     Open();
     EXPECT_TRUE(Window().pConfigure->Values() == set);
+}
+
+// The user types into a spin edit and closes the window at once, the edit still focused.
+TEST_F(ConfigureSettingsTest, AValueTypedJustBeforeTheCloseIsKept)
+{
+    struct TypedCase
+    {
+        const char* text;
+        const char* line;
+    };
+    for (const TypedCase& c :
+         {TypedCase{"35", "seFuzzFactor_Value=35\r\n"}, TypedCase{"150", "seFuzzFactor_Value=100\r\n"}}) {
+        SCOPED_TRACE(c.text);
+        Open();
+        Trigger("taConfigure");
+        RangeSpinEdit* edit = Window().pConfigure->seFuzzFactor;
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, c.text);
+        ASSERT_TRUE(Close());
+        Destroy();
+        const std::string ini = qvtest::ReadFileBytes(ProgramFile("quorvane.ini"));
+        EXPECT_NE(ini.find(c.line), std::string::npos) << ini;
+    }
+    Open();
+    Trigger("taConfigure");
+    RangeSpinEdit* ratio = Window().pConfigure->seImageRatio;
+    QTest::keyClick(ratio, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(ratio, "0.5");
+    EXPECT_EQ(Window().pConfigure->Values().ImageRatio, 0.5); // what the search takes too
 }
 
 TEST_F(ConfigureSettingsTest, StoredValuesOutsideTheRangesComeBackWithinThem)

@@ -280,6 +280,28 @@ TEST_F(DatabaseCommandsTest, AddingAFolderFromAFolderRowAddsToItsDatabaseStartin
     EXPECT_EQ(fs::path(ui.folderStarts[2]), fs::path(drive.str()));
 }
 
+// A user who types the folder as the system shows it gets the folder, under its drive path.
+TEST_F(DatabaseCommandsTest, AHostPathTypedInIsTakenAsItsDrivePath)
+{
+    TwoDatabases();
+    drive.write("photos/one.jpg", "1");
+    Tree().SetFocused(Row("C:\b"));
+    Page().deRFPath->setText(QString::fromStdString(drive.str() + "/photos"));
+    Trigger("taApplyFolder");
+    EXPECT_TRUE(ui.messages.empty()) << ui.MessageTexts().front();
+    TTWRootNode* b = Catalog(0)->Roots.GetItem(1);
+    EXPECT_EQ(b->Path, "C:\photos");
+    EXPECT_EQ(b->Counts.Files, 1);
+
+    // One that maps to no folder is refused, under the drive path it maps to.
+    Tree().SetFocused(Row("C:\photos"));
+    Page().deRFPath->setText(QString::fromStdString(drive.str() + "/missing"));
+    ui.messages.clear();
+    Trigger("taApplyFolder");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("C:\\missing"), std::string::npos) << ui.messages[0].text;
+}
+
 TEST_F(DatabaseCommandsTest, ThePathInOtherLetterCaseEmptiesAndRescansTheFolder)
 {
     OpenOnDatabases();

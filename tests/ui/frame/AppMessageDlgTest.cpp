@@ -1,12 +1,16 @@
 #include "ui/frame/AppMessageDlg.h"
 #include "ui/frame/SlotGuard.h"
+#include "ui/main/QuorvaneMain.h"
+#include "ui/services/QtUiServices.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,6 +96,91 @@ TEST(AppMessageDlgTest, KeysButtonsAndCloseBoxAnswer)
         QTest::keyClick(&box, Qt::Key_Return);
         EXPECT_EQ(box.Answer(), qv::mrYes);
     }
+}
+
+// Types the keys into the modal box that `show` opens, as a person at the keyboard would: each
+// key goes to the widget that has the focus. Returns what `show` returned.
+int AnswerWithKeys(const std::function<int()>& show, const std::vector<Qt::Key>& keys)
+{
+    QTimer::singleShot(0, [keys] {
+        QWidget* box = nullptr;
+        for (int i = 0; i < 200 && !box; ++i) {
+            box = QApplication::activeModalWidget();
+            if (!box)
+                QTest::qWait(10);
+        }
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+        for (const Qt::Key key : keys) {
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused ? focused : box, key);
+        }
+    });
+    return show();
+}
+
+int ShowBox(qv::MsgDlgType type, unsigned buttons)
+{
+    return qv::Services().MessageDlg({"question", type, buttons});
+}
+
+// Enter answers with the button that has the focus: the default one at first, the one the user
+// moved to with Tab or the arrow keys after that.
+TEST(AppMessageDlgTest, EnterPressesTheFocusedButtonInEveryBoxOfTheWindow)
+{
+    qv::QtUiServices real;
+    qv::UiServicesScope scope(real);
+    struct KeyCase
+    {
+        const char* box;
+        qv::MsgDlgType type;
+        unsigned buttons;
+        std::vector<Qt::Key> keys;
+        int answer;
+    };
+    using qv::MsgDlgType;
+    const KeyCase cases[] = {
+        {"remove a database: Enter", MsgDlgType::Confirmation, qv::mbYes | qv::mbNo, {Qt::Key_Return}, qv::mrYes},
+        {"remove a database: Tab, Enter",
+         MsgDlgType::Confirmation,
+         qv::mbYes | qv::mbNo,
+         {Qt::Key_Tab, Qt::Key_Return},
+         qv::mrNo},
+        {"remove a database: Right, Enter",
+         MsgDlgType::Confirmation,
+         qv::mbYes | qv::mbNo,
+         {Qt::Key_Right, Qt::Key_Enter},
+         qv::mrNo},
+        {"remove a database: Tab, Tab, Enter",
+         MsgDlgType::Confirmation,
+         qv::mbYes | qv::mbNo,
+         {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return},
+         qv::mrYes},
+        {"failed deletion: Enter", MsgDlgType::Error, qv::mbOK | qv::mbRetry, {Qt::Key_Return}, qv::mrOk},
+        {"failed deletion: Tab, Enter",
+         MsgDlgType::Error,
+         qv::mbOK | qv::mbRetry,
+         {Qt::Key_Tab, Qt::Key_Return},
+         qv::mrRetry},
+        {"failed deletion: Down, Enter",
+         MsgDlgType::Error,
+         qv::mbOK | qv::mbRetry,
+         {Qt::Key_Down, Qt::Key_Return},
+         qv::mrRetry},
+        {"error: Tab, Enter", MsgDlgType::Error, qv::mbOK, {Qt::Key_Tab, Qt::Key_Return}, qv::mrOk},
+        {"summary: Enter", MsgDlgType::Information, qv::mbOK, {Qt::Key_Return}, qv::mrOk},
+        {"retry alone: Enter", MsgDlgType::Error, qv::mbRetry, {Qt::Key_Return}, qv::mrRetry},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.box);
+        EXPECT_EQ(AnswerWithKeys([&] { return ShowBox(c.type, c.buttons); }, c.keys), c.answer);
+    }
+
+    // The start-up notice: Tab to 取消 and Enter cancels the start.
+    int shown = 0;
+    EXPECT_FALSE(AnswerWithKeys([&] { return ++shown, int(qv::ShowStartupNotice()); }, {Qt::Key_Tab, Qt::Key_Return}));
+    EXPECT_TRUE(AnswerWithKeys([&] { return ++shown, int(qv::ShowStartupNotice()); }, {Qt::Key_Return}));
+    EXPECT_EQ(shown, 2);
 }
 
 TEST(AppMessageDlgTest, PlainBoxOfTheEngineHasTheApplicationTitleAndNoPicture)

@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QStackedWidget>
 
@@ -113,6 +115,15 @@ TEST_F(LifeCycleTest, StartupNoticeNamesTheSupportAddress)
     EXPECT_EQ(text.substr(text.size() - end.size()), end);
 }
 
+TEST_F(LifeCycleTest, QtsOwnButtonsAndDialogsSpeakChinese)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFileInfo::exists(folder + "/qtbase_zh_CN.qm"))
+        GTEST_SKIP() << "Qt's translations are not installed";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查看:"));
+}
+
 TEST_F(LifeCycleTest, FirstStartWritesAnEmptyCatalogListTheIgnoreListAndAllSettings)
 {
     TfMain& w = Open();
@@ -174,9 +185,28 @@ TEST_F(LifeCycleTest, ADatabaseThatFailsToLoadIsReportedAndStartUpGoesOn)
     ListDatabases({"pics"}, true);
     TfMain& w = Open();
     ASSERT_EQ(ui.errors.size(), 1u);
+    // The file named on the line before the loader's message.
+    EXPECT_EQ(ui.errors[0].rfind(ProgramFolder() + "broken.qdb\r\n", 0), 0u) << ui.errors[0];
+    EXPECT_GT(ui.errors[0].size(), ProgramFolder().size() + 12);
     EXPECT_EQ(w.TWCatalogManager1->Catalogs.Count(), 1);
     EXPECT_EQ(w.NotebookMain->currentWidget()->objectName(), "Twinsift");
     EXPECT_TRUE(Close());
+}
+
+// Each file the close cannot write is named in one box: a database whose file is read-only (the
+// session's changes to it are lost), the ignore list.
+TEST_F(LifeCycleTest, FilesThatCannotBeWrittenAtTheCloseAreNamedOnce)
+{
+    ListDatabases({"pics", "more"});
+    Open();
+    WriteProgramFile("quorvane.qvs", "");
+    for (const char* name : {"pics.qdb", "quorvane.qvs"})
+        fs::permissions(ProgramFile(name), fs::perms::owner_read);
+    EXPECT_TRUE(Close());
+    Destroy();
+    EXPECT_EQ(ui.errors, (std::vector<std::string>{"无法创建文件 " + ProgramFolder() + "pics.qdb.",
+                                                   "无法创建文件 " + ProgramFolder() + "quorvane.qvs."}));
+    EXPECT_TRUE(fs::exists(ProgramFile("more.qdb")));
 }
 
 TEST_F(LifeCycleTest, ExitClosesThroughTheSameCheckAsTheCloseBox)

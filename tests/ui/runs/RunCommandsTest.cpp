@@ -221,6 +221,8 @@ TEST_F(RunCommandsTest, CancelStopsAtTheNextFileAndKeepsWhatWasDone)
     EXPECT_EQ(AnalysedFiles(*saved), 1);
     EXPECT_EQ(ui.beeps, 1);
     EXPECT_TRUE(Action("taAnalyzeAll")->isEnabled());
+    // The log says the analysis was cancelled, not that every file was analysed.
+    EXPECT_TRUE(LogLines().last().endsWith(QStringLiteral(" - 分析已取消。"))) << LogLines().last().toStdString();
 }
 
 TEST_F(RunCommandsTest, ForcedAnalysisOfAbsentRemovableFolderEndsAfterItsClosingSteps)

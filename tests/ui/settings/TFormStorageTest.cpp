@@ -161,6 +161,20 @@ TEST_F(SettingsTest, AFailedWriteIsShownAndTheCloseStillHappens)
     EXPECT_FALSE(Window().isVisible());
 }
 
+// A settings file that stays unwritable: the close shows its error, the destruction does not try
+// again.
+TEST_F(SettingsTest, AnUnwritableSettingsFileIsReportedOnce)
+{
+    OpenWith("");
+    fs::permissions(ProgramFile("quorvane.ini"), fs::perms::owner_read);
+    EXPECT_TRUE(Close());
+    Destroy();
+    const auto named = std::count_if(ui.errors.begin(), ui.errors.end(), [](const std::string& text) {
+        return text.find("quorvane.ini") != std::string::npos;
+    });
+    EXPECT_EQ(named, 1) << ui.errors.size();
+}
+
 TEST(SettingsValuesTest, FourIntegersTakeTheFirstFourWordsWithDefaultsInPlace)
 {
     const int defaults[4] = {-1, -2, -3, -4};
@@ -172,6 +186,33 @@ TEST(SettingsValuesTest, FourIntegersTakeTheFirstFourWordsWithDefaultsInPlace)
     EXPECT_EQ(qv::ShowStateOf(7), qv::ShowState::Minimized);
     EXPECT_EQ(qv::ShowStateOf(3), qv::ShowState::Maximized);
     EXPECT_EQ(qv::ShowStateOf(0), qv::ShowState::Normal);
+}
+
+TEST(SettingsValuesTest, AStoredRectangleIsFittedToTheScreenItMeetsMost)
+{
+    // Two screens side by side; the right one has a panel of 40 pixels at its bottom.
+    const std::vector<qv::ScreenArea> screens = {{QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768)},
+                                                 {QRect(1024, 0, 1280, 1024), QRect(1024, 0, 1280, 984)}};
+    struct FitCase
+    {
+        const char* name;
+        std::int64_t l, t, r, b;
+        std::optional<QRect> fitted;
+    };
+    const std::int64_t kMin = -2147483648LL, kMax = 2147483647LL;
+    const FitCase cases[] = {
+        {"inside the left screen", 30, 40, 730, 560, QRect(30, 40, 700, 520)},
+        {"mostly on the right screen, over its panel", 1000, 600, 1700, 1100, QRect(1024, 484, 700, 500)},
+        {"larger than every screen: the larger part", 0, 0, 60000, 60000, QRect(1024, 0, 1280, 984)},
+        {"width overflowing 32 bits", kMin, 0, kMax, 600, QRect(1024, 0, 1280, 600)},
+        {"all extremes", kMin, kMin, kMax, kMax, QRect(1024, 0, 1280, 984)},
+        {"overflowing, on the left screen only", kMin, 0, 1000, 600, QRect(0, 0, 1024, 600)},
+        {"smaller than the minimum", 100, 100, 200, 200, QRect(100, 100, 600, 440)},
+        {"wholly off every screen", 30000, 40, 30700, 560, std::nullopt},
+        {"left edge not left of the right", 730, 40, 730, 560, std::nullopt},
+    };
+    for (const FitCase& c : cases)
+        EXPECT_EQ(qv::FitStoredRect(c.l, c.t, c.r, c.b, screens, QSize(600, 440)), c.fitted) << c.name;
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "ui/widgets/TreeListAdapter.h"
+#include "ui/widgets/PathCellDelegate.h"
 #include "ui/widgets/TreeImages.h"
 
+#include <QProxyStyle>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -160,6 +163,50 @@ TEST(TreeImages, DriveTypesPickTheirPictures)
     ASSERT_EQ(images.size(), 5);
     for (const QIcon& icon : images)
         EXPECT_EQ(icon.availableSizes().value(0), QSize(16, 16));
+}
+
+} // namespace
+
+namespace {
+
+// Records how each cell is handed to the style for drawing: its text and how a text that does not
+// fit is cut.
+class CellRecorder : public QProxyStyle
+{
+  public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_ItemViewItem)
+            if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option))
+                cuts[item->index.column()] = item->textElideMode;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    mutable std::map<int, Qt::TextElideMode> cuts;
+};
+
+// A count "100 / 100" cut to "100 / 10" reads as another number: texts that do not fit end in an
+// ellipsis, in cells with a draw handler and without. Only a path cell, which its handler shortens
+// to fit, is drawn as it is.
+TEST(TreeListCells, CutTextsEndInAnEllipsisExceptShortenedPaths)
+{
+    CellRecorder recorder; // outlives the tree that uses it
+    TreeListAdapter tree;
+    tree.setStyle(&recorder);
+    tree.setColumnCount(3);
+    tree.SetOnCustomDrawCell(0, DrawPathCell);
+    tree.SetOnCustomDrawCell(1, [](TreeListCell& cell) { cell.Color = Qt::lightGray; });
+    QTreeWidgetItem* row = tree.AddTopLevel();
+    tree.SetCellText(row, 0, QStringLiteral("C:\\photos\\2026\\december\\holiday"));
+    tree.SetCellText(row, 1, QStringLiteral("100 / 100"));
+    tree.SetCellText(row, 2, QStringLiteral("17 Dec 2026 10:00"));
+    for (int column = 0; column < 3; ++column)
+        tree.setColumnWidth(column, 40);
+    tree.resize(200, 100);
+    tree.grab();
+    EXPECT_EQ(recorder.cuts[0], Qt::ElideNone);
+    EXPECT_EQ(recorder.cuts[1], Qt::ElideRight);
+    EXPECT_EQ(recorder.cuts[2], Qt::ElideRight);
 }
 
 } // namespace

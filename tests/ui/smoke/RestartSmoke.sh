@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Starts and closes the program file five times under a virtual X server with a window manager
+# (openbox draws a title bar and borders, told to the program only once its window is up), as a
+# user would: answers the start-up notice, closes the window from its File menu. The window must
+# come back at the same place and size, and the databases panel at the same width, at every
+# start, in the normal and in the maximised state. Exits 77 (skipped) where there is no virtual
+# X server, no xdotool or no openbox.
+set -euo pipefail
+program=$1
+if [ "${QV_SMOKE_INSIDE:-}" != 1 ]; then
+    for tool in xvfb-run xdotool openbox; do
+        command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
+    done
+    export QV_SMOKE_INSIDE=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+pid=""
+wm=""
+dir=$(mktemp -d)
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$wm" ] && kill "$wm" 2>/dev/null; rm -rf "$dir"' EXIT
+cp "$program" "$dir/quorvane"
+unset QT_QPA_PLATFORM
+# The program's files stay in the test's folder, wherever the program keeps them.
+export QUORVANE_HOME="$dir" HOME="$dir"
+
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+sleep 1
+
+wait_window() {
+    for _ in $(seq 1 100); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.2
+    done
+    return 1
+}
+
+setting() {
+    sed -n "s/^$1=\(.*\)\r$/\1/p" "$dir/quorvane.ini"
+}
+
+# One start and close; prints the window's client geometry as the X server shows it.
+start_and_close() {
+    "$dir/quorvane" &
+    pid=$!
+    local notice main
+    notice=$(wait_window '^确认$') || { echo "no start-up notice" >&2; return 1; }
+    xdotool windowactivate --sync "$notice" key Return
+    main=$(wait_window '^Quorvane 2$') || { echo "no main window" >&2; return 1; }
+    sleep 1.5
+    xdotool getwindowgeometry "$main" | tr '\n' ' '
+    xdotool windowactivate --sync "$main" key alt+f
+    sleep 0.3
+    xdotool key e
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "the program did not end" >&2
+        return 1
+    fi
+    wait "$pid"
+    pid=""
+}
+
+for showCmd in 1 3; do
+    printf '[TfMain]\r\nShowCmd=%s\r\nNormPos=100,80,800,600\r\npDatabases_Width=300\r\n' "$showCmd" >"$dir/quorvane.ini"
+    first=""
+    for start in 1 2 3 4 5; do
+        seen=$(start_and_close)
+        [ "$showCmd" = 1 ] && { [ -z "$first" ] && first=$seen; [ "$seen" = "$first" ] || {
+            echo "start $start: the window is at $seen, before at $first"; exit 1; }; }
+        for expected in "ShowCmd=$showCmd" "NormPos=100,80,800,600" "pDatabases_Width=300"; do
+            key=${expected%%=*}
+            value=$(setting "$key")
+            [ "$key=$value" = "$expected" ] || {
+                echo "ShowCmd $showCmd, start $start: $key=$value, expected $expected"; exit 1; }
+        done
+    done
+done
+echo "restart smoke test passed"
