@@ -285,16 +285,16 @@ TEST_F(DatabaseCommandsTest, AHostPathTypedInIsTakenAsItsDrivePath)
 {
     TwoDatabases();
     drive.write("photos/one.jpg", "1");
-    Tree().SetFocused(Row("C:\b"));
+    Tree().SetFocused(Row("C:\\b"));
     Page().deRFPath->setText(QString::fromStdString(drive.str() + "/photos"));
     Trigger("taApplyFolder");
     EXPECT_TRUE(ui.messages.empty()) << ui.MessageTexts().front();
     TTWRootNode* b = Catalog(0)->Roots.GetItem(1);
-    EXPECT_EQ(b->Path, "C:\photos");
+    EXPECT_EQ(b->Path, "C:\\photos");
     EXPECT_EQ(b->Counts.Files, 1);
 
     // One that maps to no folder is refused, under the drive path it maps to.
-    Tree().SetFocused(Row("C:\photos"));
+    Tree().SetFocused(Row("C:\\photos"));
     Page().deRFPath->setText(QString::fromStdString(drive.str() + "/missing"));
     ui.messages.clear();
     Trigger("taApplyFolder");

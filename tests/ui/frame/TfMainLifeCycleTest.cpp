@@ -121,7 +121,7 @@ TEST_F(LifeCycleTest, QtsOwnButtonsAndDialogsSpeakChinese)
     if (!QFileInfo::exists(folder + "/qtbase_zh_CN.qm"))
         GTEST_SKIP() << "Qt's translations are not installed";
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
-    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查看:"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
 }
 
 TEST_F(LifeCycleTest, FirstStartWritesAnEmptyCatalogListTheIgnoreListAndAllSettings)
