@@ -102,8 +102,8 @@ class TTWCatalogManager : public TComponent
     // that cannot be created is skipped; the first other error passes on after the loop.
     void SaveToFile(std::string fileName);
     // -- ignore list file (LoadSpamList, SaveSpamList, ClearSpamList) --
-    // The file beside the program: gWorldGlobal::ExeDir + AppName + ".qvs"; empty while the
-    // program folder is unknown, and then there is no file to read or write.
+    // The file in the program's home folder: gWorldGlobal::HomeDir + AppName + ".qvs"; empty while
+    // that folder is unknown, and then there is no file to read or write.
     static std::string SpamListFileName();
     // Empties the list, then fills it from the file when the file exists.
     void LoadSpamList();
