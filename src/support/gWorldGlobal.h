@@ -29,7 +29,8 @@ inline constexpr char AboutPictureText[] = "图在这里!!!     ";
 // or all of them when it has none, get their defaults.
 void Initialize(const std::string& programPath, const std::string& homeDir = {});
 
-// Initialize for the running program file and its home folder (see qv::ProgramHomeHostPath).
+// Initialize for the running program file and its home folder (see qv::ProgramHomeHostPath);
+// beside the program file when no home folder can be found.
 void InitializeForRunningProgram();
 
 } // namespace gWorldGlobal
