@@ -125,7 +125,7 @@ double AnalyseWithEngine()
     manager.RefreshAll();
     manager.UpdateCounts();
     manager.AnalyzeAll(true, true);
-    manager.SaveToFile(gWorldGlobal::ExeDir + "engine.twc");
+    manager.SaveToFile(gWorldGlobal::HomeDir + "engine.twc");
     return Seconds(start);
 }
 

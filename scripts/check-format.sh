@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 command -v clang-format >/dev/null || { echo "clang-format is missing: run scripts/install-deps.sh" >&2; exit 2; }
 
 mapfile -t files < <(git ls-files --cached --others --exclude-standard -- \
-    'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'tools/*.cpp' 'tools/*.h' | sort -u)
+    'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'tools/*.cpp' 'tools/*.h' 'desktop/*.cpp' | sort -u)
 
 if [ "${1:-}" = "--fix" ]; then
     clang-format -i "${files[@]}"

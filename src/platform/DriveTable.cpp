@@ -31,6 +31,7 @@ struct TableState
     int mountInfoFd = -1;
     bool lettersFileSet = false;
     std::string lettersFile;
+    LettersFileUse lettersUse = LettersFileUse::ReadWrite;
     std::array<std::atomic<int>, 26> accesses{};
 };
 
@@ -173,7 +174,8 @@ std::shared_ptr<const DriveTable> CurrentDriveTable()
     }
     if (!s.host || MountsChanged(s.mountInfoFd)) {
         s.host.reset();
-        s.host = std::make_shared<DriveTable>(DriveTableFromMountInfo(ReadAll(s.mountInfoFd), LettersFileLocked(s)));
+        s.host = std::make_shared<DriveTable>(
+            DriveTableFromMountInfo(ReadAll(s.mountInfoFd), LettersFileLocked(s), s.lettersUse));
     }
     return s.host;
 }
@@ -217,12 +219,13 @@ std::string DriveLettersFile()
     return LettersFileLocked(State());
 }
 
-void SetDriveLettersFile(const std::string& hostPath)
+void SetDriveLettersFile(const std::string& hostPath, LettersFileUse use)
 {
     TableState& s = State();
     std::lock_guard lock(s.mutex);
     s.lettersFileSet = true;
     s.lettersFile = hostPath;
+    s.lettersUse = use;
     s.host.reset(); // letters may differ under the other file
 }
 

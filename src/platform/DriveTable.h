@@ -127,13 +127,22 @@ class FakeDriveTableScope
 void NoteDriveAccess(char letter) noexcept;
 int DriveAccessCount(char letter) noexcept;
 
-// The letters file: by default "drives.lst" in the running program's folder. Tests point it
-// elsewhere; an empty path keeps letters in memory only.
+// The letters file: by default "drives.lst" in the running program's folder; the program points
+// it into its home folder, tests elsewhere. An empty path keeps letters in memory only. A file
+// set for reading only gives the letters it remembers but is never written (before the user has
+// agreed to the program's start-up notice); setting the same file for writing then writes it
+// when the letters it would hold have changed.
+enum class LettersFileUse {
+    ReadOnly,
+    ReadWrite,
+};
 std::string DriveLettersFile();
-void SetDriveLettersFile(const std::string& hostPath);
+void SetDriveLettersFile(const std::string& hostPath, LettersFileUse use = LettersFileUse::ReadWrite);
 
-// Builds the host's table from the text of /proc/self/mountinfo, reading and updating the given
-// letters file (empty: none). Exposed so that tests can feed mount tables of their own.
-DriveTable DriveTableFromMountInfo(std::string_view mountInfo, const std::string& lettersFile);
+// Builds the host's table from the text of /proc/self/mountinfo, reading and (unless it is for
+// reading only) updating the given letters file (empty: none). Exposed so that tests can feed
+// mount tables of their own.
+DriveTable DriveTableFromMountInfo(std::string_view mountInfo, const std::string& lettersFile,
+                                   LettersFileUse use = LettersFileUse::ReadWrite);
 
 } // namespace qv

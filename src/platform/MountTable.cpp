@@ -259,7 +259,7 @@ void WriteLettersFile(const std::string& path, const std::vector<RememberedLette
 
 } // namespace
 
-DriveTable DriveTableFromMountInfo(std::string_view mountInfo, const std::string& lettersPath)
+DriveTable DriveTableFromMountInfo(std::string_view mountInfo, const std::string& lettersPath, LettersFileUse use)
 {
     const std::vector<MountRecord> mounts = ParseMountInfo(mountInfo);
     std::vector<RememberedLetter> letters = ReadLettersFile(lettersPath);
@@ -333,7 +333,7 @@ DriveTable DriveTableFromMountInfo(std::string_view mountInfo, const std::string
         }
         drives.push_back(std::move(d));
     }
-    if (changed) {
+    if (changed && use == LettersFileUse::ReadWrite) {
         std::sort(letters.begin(), letters.end(),
                   [](const RememberedLetter& a, const RememberedLetter& b) { return a.letter < b.letter; });
         WriteLettersFile(lettersPath, letters);

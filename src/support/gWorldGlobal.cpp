@@ -4,6 +4,7 @@
 #include "platform/FileName.h"
 #include "platform/HostPath.h"
 #include "platform/ProgramFile.h"
+#include "platform/ProgramHome.h"
 #include "platform/VersionInfo.h"
 #include "support/BuildSettings.h"
 #include "support/gFuncs.h"
@@ -23,11 +24,16 @@ std::string ProgramName(const std::string& fileName)
 
 } // namespace
 
-void Initialize(const std::string& programPath)
+void Initialize(const std::string& programPath, const std::string& homeDir)
 {
     ExeDir = qv::AsciiLowerCase(qv::ExtractFilePath(programPath));
     AppName = ProgramName(qv::ExtractFileName(programPath));
-    IniPath = qv::AsciiLowerCase(ExeDir + AppName + ".ini");
+    // A home folder is a Linux folder of the user's choosing: it keeps its case.
+    if (homeDir.empty())
+        HomeDir = ExeDir;
+    else
+        HomeDir = homeDir.back() == '\\' ? homeDir : homeDir + '\\';
+    IniPath = HomeDir + AppName + ".ini";
 
     ProductName = "Brelland";
     ProductVersion = "v 1.0";
@@ -49,7 +55,9 @@ void Initialize(const std::string& programPath)
 
 void InitializeForRunningProgram()
 {
-    Initialize(qv::ToDrivePath(qv::RunningProgramHostPath()).value_or(""));
+    const std::string home = qv::ProgramHomeHostPath();
+    Initialize(qv::ToDrivePath(qv::RunningProgramHostPath()).value_or(""),
+               home.empty() ? std::string() : qv::ToDrivePath(home).value_or(""));
 }
 
 } // namespace gWorldGlobal

@@ -9,7 +9,10 @@ namespace gWorldGlobal {
 
 inline std::string ExeDir;  // folder of the program file, lower-cased, ending in a backslash
 inline std::string AppName; // program file name without folder and extension, lower-cased
-inline std::string IniPath; // ExeDir + AppName + ".ini"
+// Folder of the program's own files (settings, catalog list, ignore list), where the open and
+// save dialogs start; ending in a backslash, or empty when there is none.
+inline std::string HomeDir;
+inline std::string IniPath; // HomeDir + AppName + ".ini"
 
 inline std::string ProductName = "Brelland";
 inline std::string ProductVersion = "v 1.0";
@@ -20,11 +23,14 @@ inline TDateTime VersionDate = 0;
 
 inline constexpr char AboutPictureText[] = "图在这里!!!     ";
 
-// Computes the values for a program file given by its drive path (C:\...). Values that its
-// version block lacks, or all of them when it has none, get their defaults.
-void Initialize(const std::string& programPath);
+// Computes the values for a program file given by its drive path (C:\...) whose own files lie in
+// homeDir (a drive path); without one they lie beside the program file, as for the tests and
+// tools that run the window over a folder of their own. Values that its version block lacks,
+// or all of them when it has none, get their defaults.
+void Initialize(const std::string& programPath, const std::string& homeDir = {});
 
-// Initialize for the running program file.
+// Initialize for the running program file and its home folder (see qv::ProgramHomeHostPath);
+// beside the program file when no home folder can be found.
 void InitializeForRunningProgram();
 
 } // namespace gWorldGlobal

@@ -184,7 +184,7 @@ class EndToEnd : public ::testing::Test
     qvtest::TempDriveC c;
     // A table with further drives, for the tests that need them; C: stays the same folder.
     std::optional<qv::FakeDriveTableScope> m_drives;
-    std::string m_exeDir, m_appName;
+    std::string m_homeDir, m_appName;
     // The road runs with an ordinary user's rights where it can, so that a file without read
     // permission cannot be read (the superuser reads everything).
     std::optional<qvtest::OrdinaryUser> m_user;
@@ -214,10 +214,10 @@ class EndToEnd : public ::testing::Test
                                ReadBytes(c.path() / "Photos/Collection/meadow.jpg"));
             fs::permissions(c.path() / "Inbox/camera/locked.jpg", fs::perms::none);
         }
-        m_exeDir = gWorldGlobal::ExeDir;
+        m_homeDir = gWorldGlobal::HomeDir;
         m_appName = gWorldGlobal::AppName;
-        // The program folder is known in lower case only; the disk has "App".
-        gWorldGlobal::ExeDir = "c:\\app\\";
+        // The home folder is known in lower case only; the disk has "App".
+        gWorldGlobal::HomeDir = "c:\\app\\";
         gWorldGlobal::AppName = "quorvane";
         manager = NewManager();
     }
@@ -226,7 +226,7 @@ class EndToEnd : public ::testing::Test
     {
         manager.reset();
         m_user.reset();
-        gWorldGlobal::ExeDir = m_exeDir;
+        gWorldGlobal::HomeDir = m_homeDir;
         gWorldGlobal::AppName = m_appName;
     }
 
@@ -312,7 +312,7 @@ class EndToEnd : public ::testing::Test
         const int progressMax = manager->Counts.Files;
         manager->Cancelled = false;
         manager->AnalyzeAll(true, true);
-        manager->SaveToFile(gWorldGlobal::ExeDir + "default.twc");
+        manager->SaveToFile(gWorldGlobal::HomeDir + "default.twc");
         return progressMax;
     }
 

@@ -9,11 +9,13 @@
 #include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 using namespace qv;
 using qvtest::ReadFileBytes;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -71,6 +73,30 @@ TEST(DriveTable, MountsGetLettersByKind)
     EXPECT_EQ(table.FindHostPath("/media/u/KINGSTON/DCIM"), table.FindLetter('D'));
     EXPECT_EQ(table.FindHostPath("/media/u/KINGSTONE"), table.FindLetter('C'));
     EXPECT_NE(ReadFileBytes(letters).find("E\t5\t/media/u/DVD\\040Vol\n"), std::string::npos);
+}
+
+TEST(DriveTable, ALettersFileForReadingOnlyGivesItsLettersButIsNeverWritten)
+{
+    qvtest::TempDir dir;
+    const std::string letters = (dir.path() / "drives.lst").string();
+    const std::string root = "28 1 0:30 / / rw - ext4 /dev/nvme9n9p9 rw\n";
+    const std::string stickA = "31 28 0:33 / /media/u/A rw - vfat /dev/sdz1 rw\n";
+    const std::string stickB = "32 28 0:34 / /media/u/B rw - vfat /dev/sdz2 rw\n";
+
+    // No file yet: the new disk gets its letter in memory only.
+    EXPECT_EQ(DriveTableFromMountInfo(root + stickA, letters, LettersFileUse::ReadOnly).FindLetter('D')->hostRoot,
+              "/media/u/A");
+    EXPECT_FALSE(fs::exists(letters));
+    // A remembered letter is honoured, and a new disk changes nothing on disk.
+    DriveTableFromMountInfo(root + stickB, letters);
+    const std::string remembered = ReadFileBytes(letters);
+    const DriveTable held = DriveTableFromMountInfo(root + stickA + stickB, letters, LettersFileUse::ReadOnly);
+    EXPECT_EQ(held.FindLetter('D')->hostRoot, "/media/u/B");
+    EXPECT_EQ(held.FindLetter('E')->hostRoot, "/media/u/A");
+    EXPECT_EQ(ReadFileBytes(letters), remembered);
+    // Once writing is allowed the same letters are written.
+    DriveTableFromMountInfo(root + stickA + stickB, letters);
+    EXPECT_NE(ReadFileBytes(letters).find("E\t" + std::to_string(DRIVE_FIXED) + "\t/media/u/A\n"), std::string::npos);
 }
 
 TEST(DriveTable, LettersStayWithTheirMountPoints)

@@ -4,6 +4,8 @@
 #include "platform/HostPath.h"
 #include "platform/ProgramFile.h"
 #include "support/BuildSettings.h"
+#include "util/ScopedEnv.h"
+#include "util/TempDir.h"
 #include "util/TempDriveC.h"
 
 #include <gtest/gtest.h>
@@ -49,8 +51,19 @@ TEST(gWorldGlobal, NamesFromTheProgramPath)
         gWorldGlobal::Initialize(c.program);
         EXPECT_EQ(gWorldGlobal::ExeDir, c.exeDir) << c.program;
         EXPECT_EQ(gWorldGlobal::AppName, c.appName) << c.program;
+        EXPECT_EQ(gWorldGlobal::HomeDir, c.exeDir) << c.program; // no home of its own: beside itself
         EXPECT_EQ(gWorldGlobal::IniPath, c.iniPath) << c.program;
         ExpectDefaults();
+    }
+}
+
+TEST(gWorldGlobal, FilesInTheHomeFolderWhichKeepsItsCase)
+{
+    for (const char* home : {"C:\\Users\\Me\\Data", "C:\\Users\\Me\\Data\\"}) {
+        gWorldGlobal::Initialize("C:\\Opt\\Bin\\Quorvane", home);
+        EXPECT_EQ(gWorldGlobal::ExeDir, "c:\\opt\\bin\\");
+        EXPECT_EQ(gWorldGlobal::HomeDir, "C:\\Users\\Me\\Data\\");
+        EXPECT_EQ(gWorldGlobal::IniPath, "C:\\Users\\Me\\Data\\quorvane.ini");
     }
 }
 
@@ -109,12 +122,16 @@ TEST(gWorldGlobal, EmptyProductVersionGivesTheFixedNumbers)
     EXPECT_EQ(gWorldGlobal::FileVersion, QV_EXPECTED_FILE_VERSION);
 }
 
-TEST(gWorldGlobal, RunningProgramGivesItsDrivePath)
+TEST(gWorldGlobal, RunningProgramGivesItsDrivePathAndItsHomeFolder)
 {
+    qvtest::TempDir home;
+    const qvtest::ScopedEnv own("QUORVANE_HOME", home.str());
     gWorldGlobal::InitializeForRunningProgram();
     const std::string program = qv::ToDrivePath(qv::RunningProgramHostPath()).value();
     EXPECT_EQ(gWorldGlobal::ExeDir, qv::AsciiLowerCase(qv::ExtractFilePath(program)));
     EXPECT_EQ(gWorldGlobal::ExeDir.back(), '\\');
     EXPECT_EQ(gWorldGlobal::AppName, "gworldglobaltest");
-    EXPECT_EQ(gWorldGlobal::IniPath, gWorldGlobal::ExeDir + "gworldglobaltest.ini");
+    const std::string homeDir = qv::ToDrivePath(home.str()).value() + "\\";
+    EXPECT_EQ(gWorldGlobal::HomeDir, homeDir);
+    EXPECT_EQ(gWorldGlobal::IniPath, homeDir + "gworldglobaltest.ini");
 }

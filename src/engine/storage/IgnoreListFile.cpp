@@ -1,4 +1,4 @@
-// TTWCatalogManager's ignore list and its file beside the program.
+// TTWCatalogManager's ignore list and its file in the program's home folder.
 #include "engine/storage/ValueFile.h"
 #include "engine/tree/TTWCatalogManager.h"
 #include "engine/tree/TWExceptions.h"
@@ -19,9 +19,9 @@ constexpr char kUnableToOpen[] = "不能打开 Spam 列表。     ";
 
 std::string TTWCatalogManager::SpamListFileName()
 {
-    if (gWorldGlobal::ExeDir.empty())
+    if (gWorldGlobal::HomeDir.empty())
         return {};
-    return gWorldGlobal::ExeDir + gWorldGlobal::AppName + ".qvs";
+    return gWorldGlobal::HomeDir + gWorldGlobal::AppName + ".qvs";
 }
 
 void TTWCatalogManager::LoadSpamList()

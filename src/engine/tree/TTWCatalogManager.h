@@ -116,8 +116,8 @@ class TTWCatalogManager : public TComponent
     // on); without it the failure goes to the standard error stream.
     std::function<void(const TTWFileFailure&)> OnSpamListWriteError;
     // -- ignore list file (LoadSpamList, SaveSpamList, ClearSpamList) --
-    // The file beside the program: gWorldGlobal::ExeDir + AppName + ".qvs"; empty while the
-    // program folder is unknown, and then there is no file to read or write.
+    // The file in the program's home folder: gWorldGlobal::HomeDir + AppName + ".qvs"; empty while
+    // that folder is unknown, and then there is no file to read or write.
     static std::string SpamListFileName();
     // Empties the list, then fills it from the file when the file exists.
     void LoadSpamList();

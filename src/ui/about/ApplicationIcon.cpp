@@ -34,9 +34,11 @@ void DrawPhoto(QPainter& painter, QPointF corner, qreal side)
     painter.drawPath(hill);
 }
 
-QPixmap IconPicture(int size)
+} // namespace
+
+QImage ApplicationIconPicture(int size)
 {
-    QPixmap picture(size, size);
+    QImage picture(size, size, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -46,12 +48,10 @@ QPixmap IconPicture(int size)
     return picture;
 }
 
-} // namespace
-
 QIcon ApplicationIcon()
 {
     QIcon icon;
     for (const int size : {16, 32, 48, 64})
-        icon.addPixmap(IconPicture(size));
+        icon.addPixmap(QPixmap::fromImage(ApplicationIconPicture(size)));
     return icon;
 }

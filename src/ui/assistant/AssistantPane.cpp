@@ -99,11 +99,13 @@ void ToolWindowAssistant::closeEvent(QCloseEvent* event)
 
 QString ReadAssistantPage(const std::string& exeDir)
 {
-    const auto hostPath = qv::ToHostPath(exeDir + "old_assistant.txt");
-    if (!hostPath)
-        return {};
-    QFile page(QString::fromStdString(*hostPath));
-    if (!QFileInfo(page).isFile() || !page.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(page.readAll());
+    for (const char* folder : {"", "..\\share\\quorvane\\"}) {
+        const auto hostPath = qv::ToHostPath(exeDir + folder + "old_assistant.txt");
+        if (!hostPath)
+            continue;
+        QFile page(QString::fromStdString(*hostPath));
+        if (QFileInfo(page).isFile() && page.open(QIODevice::ReadOnly))
+            return QString::fromUtf8(page.readAll());
+    }
+    return {};
 }

@@ -52,6 +52,7 @@ class ToolWindowAssistant : public QDockWidget
     AssistantPane* m_pane;
 };
 
-// The assistant page, "old_assistant.txt" in the given program folder (a drive path), as
-// UTF-8 HTML text; empty when the file is missing or cannot be read.
+// The assistant page, "old_assistant.txt" beside the program (in the given program folder, a drive
+// path) or else where the program is installed (<prefix>/share/quorvane beside <prefix>/bin), as
+// UTF-8 HTML text; empty when neither file can be read.
 QString ReadAssistantPage(const std::string& exeDir);

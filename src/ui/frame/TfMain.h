@@ -107,7 +107,7 @@ class TfMain : public QMainWindow
 
     QActionGroup* PageCommands = nullptr; // the four page commands, one checked
 
-    // The open and log-save dialogs; FormCreate points both at the program folder.
+    // The open and log-save dialogs; FormCreate points both at the home folder.
     qv::FileDialogRequest OpenDialog1;
     qv::FileDialogRequest LogSaver;
 
@@ -254,7 +254,7 @@ class TfMain : public QMainWindow
     class ToolWindowAssistant* ToolWinAssistant = nullptr; // docked at the bottom, above the status bar
     class QTextBrowser* htmlAssistant = nullptr;
     void BuildAssistantPane();
-    void LoadAssistantPage(); // FormCreate: the assistant page from the program folder, silently
+    void LoadAssistantPage(); // FormCreate: the assistant page beside the program or from its share folder, silently
     void taAssistantExecute(QObject* Sender);
     void taShowHintsExecute(QObject* Sender);
     void taSaveLogExecute(QObject* Sender);

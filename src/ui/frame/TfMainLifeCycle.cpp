@@ -15,22 +15,22 @@ namespace {
 
 const char kCloseRefusal[] = "在关闭之前，请等待，完成这个操作。                         ";
 
-std::string ProgramFolderHost()
+std::string HomeFolderHost()
 {
-    return qv::ToHostPath(gWorldGlobal::ExeDir).value_or(std::string());
+    return qv::ToHostPath(gWorldGlobal::HomeDir).value_or(std::string());
 }
 
 } // namespace
 
 void TfMain::FormCreate(QObject* Sender)
 {
-    OpenDialog1.initialDir = ProgramFolderHost();
+    OpenDialog1.initialDir = HomeFolderHost();
     LogSaver.initialDir = OpenDialog1.initialDir;
     ResetPictureFrames();
     FormStorage1->IniFileName = gWorldGlobal::IniPath;
     LoadAssistantPage();
     try {
-        TWCatalogManager1->LoadFromFile(gWorldGlobal::ExeDir + "default.twc");
+        TWCatalogManager1->LoadFromFile(gWorldGlobal::HomeDir + "default.twc");
     } catch (...) {
         // A database that fails to load is reported by its file; the window is still set up with
         // the rest.
@@ -70,7 +70,7 @@ void TfMain::FormDestroy(QObject* /*Sender*/)
     // to it are lost.
     std::exception_ptr error;
     try {
-        TWCatalogManager1->SaveToFile(gWorldGlobal::ExeDir + "default.twc");
+        TWCatalogManager1->SaveToFile(gWorldGlobal::HomeDir + "default.twc");
     } catch (...) {
         error = std::current_exception();
     }

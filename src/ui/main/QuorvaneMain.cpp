@@ -1,5 +1,7 @@
 #include "ui/main/QuorvaneMain.h"
 
+#include "platform/DriveTable.h"
+#include "platform/ProgramHome.h"
 #include "support/BuildSettings.h"
 #include "support/gWorldGlobal.h"
 #include "ui/about/ApplicationIcon.h"
@@ -19,6 +21,13 @@ namespace qv {
 
 void StartUnits()
 {
+    // The home folder is made now, but until the start-up notice is accepted nothing is written
+    // in it: the drive letters it remembers are read, new ones are kept in memory.
+    const std::string home = ProgramHomeHostPath();
+    if (MakeProgramHome(home))
+        SetDriveLettersFile(home + "drives.lst", LettersFileUse::ReadOnly);
+    else
+        SetDriveLettersFile({});
     gWorldGlobal::InitializeForRunningProgram();
 }
 
@@ -75,6 +84,7 @@ int RunProgram()
 {
     if (!ShowStartupNotice())
         return 0;
+    SetDriveLettersFile(DriveLettersFile());
     std::unique_ptr<TfMain> window;
     try {
         window = CreateMainWindow();

@@ -9,7 +9,8 @@ class TfMain;
 // The program's entry and the steps it takes, each on its own so that tests take the same ones.
 namespace qv {
 
-// The program's units start up: the application values for the running program file.
+// The program's units start up: the home folder is made, the application values are set for the
+// running program file and its home folder.
 void StartUnits();
 
 // Application title, the fonts the window names and Qt's Chinese translations.
@@ -27,8 +28,9 @@ bool ShowStartupNotice();
 // Creates the main window (running its creation steps).
 std::unique_ptr<TfMain> CreateMainWindow();
 
-// Shows the notice, then (unless it is cancelled) the main window until it closes; returns the
-// program's exit code. The application object must exist.
+// Shows the notice, then (unless it is cancelled) lets the drive letters file be written and shows
+// the main window until it closes; returns the program's exit code. The application object must
+// exist.
 int RunProgram();
 
 } // namespace qv

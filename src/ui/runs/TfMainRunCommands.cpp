@@ -124,7 +124,7 @@ void TfMain::taAnalyzeAllExecute(QObject* /*Sender*/)
             StartProgress(manager.Counts.Files);
             manager.Cancelled = false;
             manager.AnalyzeAll(true, true);
-            manager.SaveToFile(gWorldGlobal::ExeDir + "default.twc");
+            manager.SaveToFile(gWorldGlobal::HomeDir + "default.twc");
             RefreshDatabaseTree();
         },
         [&] { CloseAnalysis(kAnalyzeAllEnds); });

@@ -1,5 +1,6 @@
 #include "ui/util/WindowFixture.h"
 
+#include "support/gWorldGlobal.h"
 #include "ui/assistant/ApplicationHints.h"
 #include "ui/assistant/AssistantPane.h"
 #include "ui/assistant/BalloonHint.h"
@@ -90,6 +91,20 @@ TEST_F(AssistantWindow, AMissingPageGivesAnEmptyPaneAndNoMessage)
     EXPECT_TRUE(Page()->toPlainText().isEmpty());
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_TRUE(ui.errors.empty());
+}
+
+TEST_F(AssistantWindow, AnInstalledProgramReadsThePageFromItsShareFolderUnlessOneLiesBesideIt)
+{
+    gWorldGlobal::Initialize("C:\\opt\\bin\\quorvane", "C:\\prog");
+    drive.write("opt/share/quorvane/old_assistant.txt", "<p>安装的页面</p>");
+    Open();
+    EXPECT_EQ(Page()->toPlainText(), QStringLiteral("安装的页面"));
+    Close();
+    Destroy();
+
+    drive.write("opt/bin/old_assistant.txt", "<p>程序旁的页面</p>");
+    Open();
+    EXPECT_EQ(Page()->toPlainText(), QStringLiteral("程序旁的页面"));
 }
 
 TEST_F(AssistantWindow, AssistantAndHintsStatesSurviveTheNextStart)

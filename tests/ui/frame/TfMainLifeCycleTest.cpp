@@ -1,7 +1,9 @@
 #include "engine/tree/TTWCatalog.h"
 #include "engine/tree/TTWFolderType.h"
 #include "engine/tree/TTWRootNode.h"
+#include "platform/DriveTable.h"
 #include "platform/IniFile.h"
+#include "support/gWorldGlobal.h"
 #include "ui/main/QuorvaneMain.h"
 #include "ui/settings/TFormStorage.h"
 #include "ui/util/WindowFixture.h"
@@ -102,6 +104,37 @@ TEST_F(LifeCycleTest, CancelOnTheStartupNoticeMakesNoWindowAndWritesNothing)
     EXPECT_EQ(ui.messages[0].buttons, unsigned(qv::mbOK | qv::mbCancel));
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<TfMain*>(w), nullptr);
+    EXPECT_TRUE(fs::is_empty(programDir));
+}
+
+TEST_F(LifeCycleTest, StartingMakesTheHomeFolderAndCancelLeavesItEmpty)
+{
+    const std::string lettersFile = qv::DriveLettersFile();
+    qv::StartUnits();
+    EXPECT_EQ(gWorldGlobal::HomeDir, "C:\\home\\");
+    EXPECT_EQ(gWorldGlobal::IniPath, "C:\\home\\" + gWorldGlobal::AppName + ".ini");
+    EXPECT_EQ(fs::path(qv::DriveLettersFile()), drive.path() / "home" / "drives.lst");
+    ASSERT_TRUE(fs::is_directory(drive.path() / "home"));
+
+    ui.messageAnswers = {qv::mrCancel};
+    EXPECT_EQ(qv::RunProgram(), 0);
+    EXPECT_TRUE(fs::is_empty(drive.path() / "home"));
+    EXPECT_TRUE(fs::is_empty(programDir));
+    qv::SetDriveLettersFile(lettersFile);
+}
+
+TEST_F(LifeCycleTest, FilesAndDialogsLiveInTheHomeFolderNotBesideTheProgram)
+{
+    const fs::path home = drive.mkdir("home");
+    gWorldGlobal::Initialize("C:\\prog\\quorvane", "C:\\home");
+    TfMain& w = Open();
+    EXPECT_TRUE(fs::equivalent(w.OpenDialog1.initialDir, home));
+    EXPECT_TRUE(fs::equivalent(w.LogSaver.initialDir, home));
+    EXPECT_TRUE(Close());
+    Destroy();
+    EXPECT_EQ(qv::IniFile("C:\\home\\default.twc").ReadString("CurrentDatabases", "dbcount", ""), "0");
+    EXPECT_TRUE(fs::exists(home / "quorvane.qvs"));
+    EXPECT_FALSE(qv::IniFile("C:\\home\\quorvane.ini").ReadSection("TfMain").empty());
     EXPECT_TRUE(fs::is_empty(programDir));
 }
 

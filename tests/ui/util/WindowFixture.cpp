@@ -14,7 +14,8 @@ namespace qvtest {
 
 WindowFixture::WindowFixture()
     : programDir(drive.mkdir("prog")), m_savedExeDir(gWorldGlobal::ExeDir), m_savedAppName(gWorldGlobal::AppName),
-      m_savedIniPath(gWorldGlobal::IniPath)
+      m_savedHomeDir(gWorldGlobal::HomeDir), m_savedIniPath(gWorldGlobal::IniPath),
+      m_home("QUORVANE_HOME", (drive.path() / "home").string())
 {
     gWorldGlobal::Initialize("C:\\prog\\quorvane");
     qv::PrepareApplication();
@@ -25,6 +26,7 @@ WindowFixture::~WindowFixture()
     window.reset();
     gWorldGlobal::ExeDir = m_savedExeDir;
     gWorldGlobal::AppName = m_savedAppName;
+    gWorldGlobal::HomeDir = m_savedHomeDir;
     gWorldGlobal::IniPath = m_savedIniPath;
 }
 

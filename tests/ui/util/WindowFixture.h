@@ -2,6 +2,7 @@
 
 #include "ui/frame/TfMain.h"
 #include "ui/util/ScriptedUiServices.h"
+#include "util/ScopedEnv.h"
 #include "util/TempDriveC.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@ class QAction;
 namespace qvtest {
 
 // A main window as the program makes it, over a program folder in a fresh temporary drive C:
-// (C:\prog\, the program file C:\prog\quorvane), with scripted dialogs.
+// (C:\prog\, the program file C:\prog\quorvane, whose own files lie beside it), with scripted
+// dialogs. The program's home folder from the environment is C:\home\ (not made).
 //
 //     TEST_F(WindowFixture, Something) {
 //         TfMain& w = Open();                 // created (FormCreate) and shown (settings, FormShow)
@@ -63,7 +65,8 @@ class WindowFixture : public ::testing::Test
 
   private:
     qv::UiServicesScope m_services{ui};
-    std::string m_savedExeDir, m_savedAppName, m_savedIniPath;
+    std::string m_savedExeDir, m_savedAppName, m_savedHomeDir, m_savedIniPath;
+    ScopedEnv m_home;
 };
 
 } // namespace qvtest
