@@ -38,7 +38,8 @@ std::string ResolveTarget(const std::string& path)
 
 AtomicFileWriter::AtomicFileWriter(const std::string& drivePath) : m_display(drivePath)
 {
-    const auto host = ToHostPath(drivePath);
+    // Exactly the name given: writing "LOG.TXT" must not replace "log.txt" beside it.
+    const auto host = ToExactHostPath(drivePath);
     if (!host || host->empty() || host->back() == '/')
         throw EFCreateError::ForFile(m_display);
     m_target = ResolveTarget(*host);
