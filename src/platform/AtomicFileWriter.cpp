@@ -38,8 +38,7 @@ std::string ResolveTarget(const std::string& path)
 
 AtomicFileWriter::AtomicFileWriter(const std::string& drivePath) : m_display(drivePath)
 {
-    // Exactly the name given: writing "LOG.TXT" must not replace "log.txt" beside it.
-    const auto host = ToExactHostPath(drivePath);
+    const auto host = ToHostPathForWriting(drivePath);
     if (!host || host->empty() || host->back() == '/')
         throw EFCreateError::ForFile(m_display);
     m_target = ResolveTarget(*host);

@@ -62,9 +62,13 @@ std::string Join(const std::string& folder, const std::string& name)
     return out;
 }
 
-// With fold, a component that matches nothing exactly takes the folded match; without, every
-// component is taken as written.
-std::optional<std::string> Resolve(std::string_view drivePath, bool fold)
+enum class Folding {
+    All,         // a component that matches nothing exactly takes the folded match
+    FoldersOnly, // the same for the folders; the last component is taken as written
+    None,        // every component is taken as written
+};
+
+std::optional<std::string> Resolve(std::string_view drivePath, Folding folding)
 {
     if (drivePath.find('\0') != std::string_view::npos)
         return std::nullopt;
@@ -83,8 +87,11 @@ std::optional<std::string> Resolve(std::string_view drivePath, bool fold)
     std::string host = entry->hostRoot;
     std::size_t found = host.size(); // the part of host that exists
     bool matching = true;
-    for (const std::string& part : NormalisedComponents(drivePath.substr(drive.size()), "\\/")) {
+    const std::vector<std::string> parts = NormalisedComponents(drivePath.substr(drive.size()), "\\/");
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
         std::string next = Join(host, part);
+        const bool fold = folding == Folding::All || (folding == Folding::FoldersOnly && i + 1 < parts.size());
         struct stat st
         {
         };
@@ -139,12 +146,17 @@ std::string WithoutTrailingSlash(std::string path)
 
 std::optional<std::string> ToHostPath(std::string_view drivePath)
 {
-    return Resolve(drivePath, true);
+    return Resolve(drivePath, Folding::All);
 }
 
 std::optional<std::string> ToExactHostPath(std::string_view drivePath)
 {
-    return Resolve(drivePath, false);
+    return Resolve(drivePath, Folding::None);
+}
+
+std::optional<std::string> ToHostPathForWriting(std::string_view drivePath)
+{
+    return Resolve(drivePath, Folding::FoldersOnly);
 }
 
 bool LiesInsideFolder(std::string_view drivePath, std::string_view folderDrivePath)

@@ -27,9 +27,14 @@ namespace qv {
 std::optional<std::string> ToHostPath(std::string_view drivePath);
 
 // The same with every component taken as written: no name that differs only in case stands in
-// for a missing one. Deleting and writing resolve this way, since on a case-sensitive disk
-// "Photo.jpg" beside a removed "photo.jpg" is another file.
+// for a missing one. Deletions resolve this way, since on a case-sensitive disk "Photo.jpg"
+// beside a removed "photo.jpg" is another file.
 std::optional<std::string> ToExactHostPath(std::string_view drivePath);
+
+// The host path a file is written at: its folders resolved as ToHostPath does (the lower-cased
+// program folder is still found), its own name taken as written, so that writing "LOG.TXT"
+// never replaces a "log.txt" beside it.
+std::optional<std::string> ToHostPathForWriting(std::string_view drivePath);
 
 // What a deletion under a folder may reach. True when the drive path lies strictly inside the
 // folder's, both resolved as ToExactHostPath does ("." and ".." applied as text), and the folder

@@ -45,7 +45,7 @@ TEST(AtomicFileWriter, ReplacesTheTargetOnlyOnCommitAndKeepsItsMode)
 }
 
 // A name differing only in case is another file on this disk: written beside the old one, never
-// over it.
+// over it. Folders are still found as reading finds them.
 TEST(AtomicFileWriter, WritesTheExactNameBesideItsCaseTwin)
 {
     qvtest::TempDriveC dir;
@@ -57,7 +57,13 @@ TEST(AtomicFileWriter, WritesTheExactNameBesideItsCaseTwin)
     }
     EXPECT_EQ(ReadFileBytes(twin), "old");
     EXPECT_EQ(ReadFileBytes(dir.path() / "logs/LOG.TXT"), "new");
-    EXPECT_THROW(AtomicFileWriter("C:\\LOGS\\x.txt"), EFCreateError); // no folder of that name
+    {
+        AtomicFileWriter writer("C:\\LOGS\\Log.txt");
+        writer.Write("other", 5);
+        writer.Commit();
+    }
+    EXPECT_EQ(ReadFileBytes(dir.path() / "logs/Log.txt"), "other");
+    EXPECT_EQ(ReadFileBytes(twin), "old");
 }
 
 TEST(AtomicFileWriter, CreateErrorsNameTheGivenPath)

@@ -68,7 +68,7 @@ class ScopedMount
 };
 
 enum class Trash {
-    None,           // deleted for good, and once more to the home trash
+    None,           // deleted for good, and once more to the home trash on the files' file system
     OtherFs,        // the home trash on another file system than the files
     OtherFsBlocked, // the same, and the files' own file system cannot hold a trash either
     ReadOnly,       // the home trash cannot be written
@@ -239,6 +239,11 @@ const Case kCases[] = {
     {"a read-only trash", {{"Photos/a.jpg", "aaaa"}}, {"Photos/a.jpg"}, nullptr, {}, 0, Trash::ReadOnly},
 };
 
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 std::string CaseName(const std::tuple<Case, bool>& param)
 {
     std::string name = std::get<0>(param).what;
@@ -255,8 +260,6 @@ class DeletionOnChangedDisk : public ::testing::TestWithParam<std::tuple<Case, b
 TEST_P(DeletionOnChangedDisk, TakesOnlyTheMarkedUnchangedRegularFiles)
 {
     const auto& [c, toTrash] = GetParam();
-    if (c.trash != Trash::None && !toTrash)
-        GTEST_SKIP() << "a trash case";
     qvtest::TempDir temp;
     const fs::path drive = temp.path() / "c";
     fs::create_directories(drive);
@@ -351,8 +354,19 @@ TEST_P(DeletionOnChangedDisk, TakesOnlyTheMarkedUnchangedRegularFiles)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DeletionOnChangedDisk,
-                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
+// Each case for good and to the trash; the trash cases to the trash only.
+std::vector<std::tuple<Case, bool>> Runs()
+{
+    std::vector<std::tuple<Case, bool>> runs;
+    for (const Case& c : kCases) {
+        if (c.trash == Trash::None)
+            runs.emplace_back(c, false);
+        runs.emplace_back(c, true);
+    }
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeletionOnChangedDisk, ::testing::ValuesIn(Runs()),
                          [](const auto& param) { return CaseName(param.param); });
 
 } // namespace
