@@ -38,7 +38,7 @@ std::string ResolveTarget(const std::string& path)
 
 AtomicFileWriter::AtomicFileWriter(const std::string& drivePath) : m_display(drivePath)
 {
-    const auto host = ToHostPath(drivePath);
+    const auto host = ToHostPathForWriting(drivePath);
     if (!host || host->empty() || host->back() == '/')
         throw EFCreateError::ForFile(m_display);
     m_target = ResolveTarget(*host);

@@ -14,6 +14,8 @@ namespace qv {
 class AtomicFileWriter : public ByteSink
 {
   public:
+    // The target's own name is taken exactly (ToHostPathForWriting): a file whose name differs
+    // only in case is another file and is left alone.
     // Raises EFCreateError ("无法创建文件 " and the path as given) when the target cannot be created
     // or replaced: its drive is absent, its folder is missing or not writable, or the target exists
     // and is not a writable regular file.

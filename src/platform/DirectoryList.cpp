@@ -5,6 +5,7 @@
 #include "platform/HostPath.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -113,6 +114,22 @@ TDateTime FileDateFromUnix(std::int64_t seconds) noexcept
     // The 2-second resolution of the packed date and time; a leap second stays in its minute.
     const int second = std::min(tm.tm_sec, 59) & ~1;
     return EncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, second);
+}
+
+ExactEntryKind LookUpEntryExactly(std::string_view drivePath, DirEntry& entry)
+{
+    const auto host = ToExactHostPath(drivePath);
+    if (!host || host->back() == '/')
+        return ExactEntryKind::Other;
+    struct stat st
+    {
+    };
+    if (lstat(host->c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? ExactEntryKind::Absent : ExactEntryKind::Other;
+    if (!S_ISREG(st.st_mode))
+        return ExactEntryKind::Other;
+    entry = EntryFromStat(host->substr(host->rfind('/') + 1), st);
+    return ExactEntryKind::RegularFile;
 }
 
 std::optional<std::vector<DirEntry>> ListDirectory(std::string_view drivePath)

@@ -47,6 +47,15 @@ struct DirEntry
 // on its descent path (a link loop), and bound how often links lead it into one directory.
 std::optional<std::vector<DirEntry>> ListDirectory(std::string_view drivePath);
 
+// What stands at a drive path resolved exactly (ToExactHostPath), the last name looked at
+// without following a link: what a deletion checks before it touches the name.
+enum class ExactEntryKind {
+    Absent,      // nothing of that name (its folder may be gone too)
+    RegularFile, // entry holds its size, date and identity as a listing gives them
+    Other,       // a link, folder, FIFO, socket or device, or a path that cannot be resolved or read
+};
+ExactEntryKind LookUpEntryExactly(std::string_view drivePath, DirEntry& entry);
+
 // The date of a directory entry for a host modification time.
 TDateTime FileDateFromUnix(std::int64_t seconds) noexcept;
 

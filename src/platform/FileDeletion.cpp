@@ -12,16 +12,18 @@ namespace {
 
 bool DeleteOne(const std::string& drivePath, bool toTrash)
 {
-    const auto host = ToHostPath(drivePath);
+    // Exactly the name given: a twin that differs in case is another file, and a link stands
+    // for a file elsewhere that nobody chose here.
+    const auto host = ToExactHostPath(drivePath);
     if (!host || host->back() == '/')
         return false;
-    if (toTrash)
-        return MoveToTrash(*host);
     struct stat st
     {
     };
-    if (stat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (lstat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
+    if (toTrash)
+        return MoveToTrash(*host);
     return unlink(host->c_str()) == 0;
 }
 

@@ -36,6 +36,15 @@ bool FileExists(std::string_view drivePath)
     return StatDrivePath(drivePath, st) && S_ISREG(st.st_mode);
 }
 
+bool FileExistsExactly(std::string_view drivePath)
+{
+    const auto host = ToExactHostPath(drivePath);
+    struct stat st
+    {
+    };
+    return host && stat(host->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool DirectoryExists(std::string_view drivePath)
 {
     struct stat st

@@ -11,6 +11,10 @@ namespace qv {
 // are never files.
 bool FileExists(std::string_view drivePath);
 
+// The same with the drive path resolved exactly (ToExactHostPath): a file whose name differs
+// only in case does not count. For names the user chose to write, and for what a deletion left.
+bool FileExistsExactly(std::string_view drivePath);
+
 // A directory whose attributes can be read.
 bool DirectoryExists(std::string_view drivePath);
 

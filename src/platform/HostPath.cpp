@@ -4,6 +4,7 @@
 #include "platform/DriveTable.h"
 #include "platform/FileName.h"
 
+#include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <vector>
@@ -61,9 +62,13 @@ std::string Join(const std::string& folder, const std::string& name)
     return out;
 }
 
-} // namespace
+enum class Folding {
+    All,         // a component that matches nothing exactly takes the folded match
+    FoldersOnly, // the same for the folders; the last component is taken as written
+    None,        // every component is taken as written
+};
 
-std::optional<std::string> ToHostPath(std::string_view drivePath)
+std::optional<std::string> Resolve(std::string_view drivePath, Folding folding)
 {
     if (drivePath.find('\0') != std::string_view::npos)
         return std::nullopt;
@@ -82,13 +87,16 @@ std::optional<std::string> ToHostPath(std::string_view drivePath)
     std::string host = entry->hostRoot;
     std::size_t found = host.size(); // the part of host that exists
     bool matching = true;
-    for (const std::string& part : NormalisedComponents(drivePath.substr(drive.size()), "\\/")) {
+    const std::vector<std::string> parts = NormalisedComponents(drivePath.substr(drive.size()), "\\/");
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
         std::string next = Join(host, part);
+        const bool fold = folding == Folding::All || (folding == Folding::FoldersOnly && i + 1 < parts.size());
         struct stat st
         {
         };
         if (matching && lstat(next.c_str(), &st) != 0) {
-            if (const auto folded = FoldedMatch(host, part))
+            if (const auto folded = fold ? FoldedMatch(host, part) : std::nullopt)
                 next = Join(host, *folded);
             else
                 matching = false;
@@ -107,21 +115,80 @@ std::optional<std::string> ToHostPath(std::string_view drivePath)
     return host;
 }
 
+std::optional<std::string> RealPath(const std::string& path)
+{
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real)
+        return std::nullopt;
+    std::string out(real);
+    std::free(real);
+    return out;
+}
+
+// True when path lies strictly below folder, both host paths without a trailing slash (but "/").
+bool BelowFolder(std::string_view path, std::string_view folder)
+{
+    if (path.substr(0, folder.size()) != folder)
+        return false;
+    if (folder.back() == '/') // the host's own root
+        return path.size() > folder.size();
+    return path.size() > folder.size() + 1 && path[folder.size()] == '/';
+}
+
+std::string WithoutTrailingSlash(std::string path)
+{
+    if (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+} // namespace
+
+std::optional<std::string> ToHostPath(std::string_view drivePath)
+{
+    return Resolve(drivePath, Folding::All);
+}
+
+std::optional<std::string> ToExactHostPath(std::string_view drivePath)
+{
+    return Resolve(drivePath, Folding::None);
+}
+
+std::optional<std::string> ToHostPathForWriting(std::string_view drivePath)
+{
+    return Resolve(drivePath, Folding::FoldersOnly);
+}
+
 bool LiesInsideFolder(std::string_view drivePath, std::string_view folderDrivePath)
 {
-    const auto path = ToHostPath(drivePath);
-    const auto folder = ToHostPath(folderDrivePath);
+    const auto path = ToExactHostPath(drivePath);
+    const auto folder = ToExactHostPath(folderDrivePath);
     if (!path || !folder)
         return false;
-    std::string_view prefix = *folder;
-    if (prefix.size() > 1 && prefix.back() == '/')
-        prefix.remove_suffix(1);
-    const std::string_view inner = *path;
-    if (inner.substr(0, prefix.size()) != prefix)
+    const std::string file = WithoutTrailingSlash(*path);
+    const std::string top = WithoutTrailingSlash(*folder);
+    if (!BelowFolder(file, top))
         return false;
-    if (prefix.back() == '/') // the host's own root
-        return inner.size() > prefix.size();
-    return inner.size() > prefix.size() + 1 && inner[prefix.size()] == '/';
+    // The folder that holds the file and the cataloged folder, each with every link followed as
+    // it stands now: a folder swapped for a link to elsewhere leads out.
+    const std::size_t slash = file.rfind('/');
+    const auto holder = RealPath(slash == 0 ? std::string("/") : file.substr(0, slash));
+    const auto realTop = RealPath(top);
+    return holder && realTop && (*holder == *realTop || BelowFolder(*holder, *realTop));
+}
+
+std::optional<std::string> RealFolderPath(std::string_view folderDrivePath)
+{
+    const auto host = ToExactHostPath(folderDrivePath);
+    if (!host)
+        return std::nullopt;
+    auto real = RealPath(*host);
+    struct stat st
+    {
+    };
+    if (!real || stat(real->c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return real;
 }
 
 bool IsDriveRoot(std::string_view drivePath)

@@ -26,10 +26,26 @@ namespace qv {
 //   "C:\media" does not show "stick", so a scan of C: never walks onto D:.
 std::optional<std::string> ToHostPath(std::string_view drivePath);
 
-// True when the drive path lies strictly inside the folder's, both resolved as ToHostPath does
-// ("." and ".." applied as text, names matched on disk): what a deletion may reach under a
-// folder. False when either cannot be resolved.
+// The same with every component taken as written: no name that differs only in case stands in
+// for a missing one. Deletions resolve this way, since on a case-sensitive disk "Photo.jpg"
+// beside a removed "photo.jpg" is another file.
+std::optional<std::string> ToExactHostPath(std::string_view drivePath);
+
+// The host path a file is written at: its folders resolved as ToHostPath does (the lower-cased
+// program folder is still found), its own name taken as written, so that writing "LOG.TXT"
+// never replaces a "log.txt" beside it.
+std::optional<std::string> ToHostPathForWriting(std::string_view drivePath);
+
+// What a deletion under a folder may reach. True when the drive path lies strictly inside the
+// folder's, both resolved as ToExactHostPath does ("." and ".." applied as text), and the folder
+// holding the file, with every link followed as the disk stands now, is the folder or lies below
+// it, resolved the same way: a subfolder replaced by a link to elsewhere leads out. False when
+// either cannot be resolved or the holding folder does not exist.
 bool LiesInsideFolder(std::string_view drivePath, std::string_view folderDrivePath);
+
+// The host path of the folder a drive path names, resolved as ToExactHostPath does and then with
+// every link followed; empty when there is no such folder.
+std::optional<std::string> RealFolderPath(std::string_view folderDrivePath);
 
 // True when a drive path names its drive's root: "C:\", "C:", "\\server\share\", "C:\a\.." are roots.
 bool IsDriveRoot(std::string_view drivePath);

@@ -38,7 +38,8 @@ std::string AddBackslash(const std::string& path);
 
 // Deletes the files (full paths), to the trash when recycle is set, else for good. With confirm
 // the user is asked first through the message-box hook; "No" deletes nothing and answers false.
-// Only regular files are deleted; a file that fails is left in place and the others are still
+// Each name is taken exactly as written, never a name differing in case, and only a regular
+// file (not a link) is deleted; a file that fails is left in place and the others are still
 // handled. True when every file went. The owner window is not used.
 bool ShellDeleteFiles(const std::vector<std::string>& names, void* ownerWindow, bool confirm, bool recycle);
 bool ShellDeleteFile(const std::string& name, void* ownerWindow, bool confirm, bool recycle);

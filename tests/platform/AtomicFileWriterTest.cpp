@@ -28,7 +28,7 @@ TEST(AtomicFileWriter, ReplacesTheTargetOnlyOnCommitAndKeepsItsMode)
     const auto target = dir.write("list.twc", "old");
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     {
-        AtomicFileWriter writer("C:\\List.TWC"); // found with ASCII folding
+        AtomicFileWriter writer("C:\\list.twc");
         writer.Write("new content", 11);
         EXPECT_EQ(ReadFileBytes(target), "old");
         writer.Commit();
@@ -42,6 +42,28 @@ TEST(AtomicFileWriter, ReplacesTheTargetOnlyOnCommitAndKeepsItsMode)
     }
     EXPECT_EQ(ReadFileBytes(target), "new content");
     EXPECT_EQ(EntriesIn(dir.path()), 1u) << "no temporary file is left behind";
+}
+
+// A name differing only in case is another file on this disk: written beside the old one, never
+// over it. Folders are still found as reading finds them.
+TEST(AtomicFileWriter, WritesTheExactNameBesideItsCaseTwin)
+{
+    qvtest::TempDriveC dir;
+    const auto twin = dir.write("logs/log.txt", "old");
+    {
+        AtomicFileWriter writer("C:\\logs\\LOG.TXT");
+        writer.Write("new", 3);
+        writer.Commit();
+    }
+    EXPECT_EQ(ReadFileBytes(twin), "old");
+    EXPECT_EQ(ReadFileBytes(dir.path() / "logs/LOG.TXT"), "new");
+    {
+        AtomicFileWriter writer("C:\\LOGS\\Log.txt");
+        writer.Write("other", 5);
+        writer.Commit();
+    }
+    EXPECT_EQ(ReadFileBytes(dir.path() / "logs/Log.txt"), "other");
+    EXPECT_EQ(ReadFileBytes(twin), "old");
 }
 
 TEST(AtomicFileWriter, CreateErrorsNameTheGivenPath)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace qv;
 
 using qvtest::Drive;
@@ -58,10 +60,14 @@ TEST_F(HostPathTest, DrivePathsResolveWithAsciiFolding)
     EXPECT_FALSE(ToHostPath(std::string("C:\\a\0b", 6)));
 }
 
-// What a deletion under a cataloged folder may reach: only what lies below it once resolved.
+// What a deletion under a cataloged folder may reach: only what lies below it once resolved
+// exactly, with the folder holding the file followed through links.
 TEST_F(HostPathTest, LiesInsideFolderOnlyBelowItOnceResolved)
 {
     c.mkdir("Photos2");
+    c.mkdir("Photos/sub");
+    std::filesystem::create_directory_symlink("../Program Files", c.path() / "Photos/out");
+    std::filesystem::create_directory_symlink("sub", c.path() / "Photos/in");
     const struct
     {
         const char* path;
@@ -69,10 +75,15 @@ TEST_F(HostPathTest, LiesInsideFolderOnlyBelowItOnceResolved)
         bool inside;
     } cases[] = {
         {"C:\\Photos\\IMG_1.JPG", "C:\\Photos", true},
-        {"c:\\photos\\sub\\new.jpg", "C:\\PHOTOS\\", true},
+        {"C:\\Photos\\sub\\new.jpg", "C:\\Photos\\", true},
+        {"C:\\Photos\\in\\new.jpg", "C:\\Photos", true}, // a link that stays inside
         {"C:\\Photos\\a\\..\\IMG_1.JPG", "C:\\Photos", true},
         {"C:\\a.jpg", "C:\\", true},
-        {"D:\\DCIM\\a.jpg", "D:\\", true}, // a drive whose root ends with a slash
+        {"D:\\DCIM\\a.jpg", "D:\\", true},              // a drive whose root ends with a slash
+        {"c:\\photos\\IMG_1.JPG", "C:\\Photos", false}, // names are not folded
+        {"C:\\Photos\\IMG_1.JPG", "C:\\PHOTOS", false},
+        {"C:\\Photos\\out\\Quorvane", "C:\\Photos", false}, // a link leading out
+        {"C:\\Photos\\gone\\a.jpg", "C:\\Photos", false},   // no folder holds it
         {"C:\\Photos\\..\\..\\victim.txt", "C:\\Photos", false},
         {"C:\\Photos\\..\\Program Files", "C:\\Photos", false},
         {"C:\\Photos/../x", "C:\\Photos", false},
@@ -86,6 +97,21 @@ TEST_F(HostPathTest, LiesInsideFolderOnlyBelowItOnceResolved)
     };
     for (const auto& t : cases)
         EXPECT_EQ(LiesInsideFolder(t.path, t.folder), t.inside) << t.path << " in " << t.folder;
+
+    EXPECT_EQ(RealFolderPath("C:\\Photos\\in").value_or("<none>"),
+              std::filesystem::canonical(c.path() / "Photos/sub").string());
+    EXPECT_FALSE(RealFolderPath("C:\\photos"));
+    EXPECT_FALSE(RealFolderPath("C:\\Photos\\IMG_1.JPG"));
+}
+
+TEST_F(HostPathTest, ExactResolutionNeverTakesATwin)
+{
+    const std::string C = c.str();
+    for (const char* path : {"C:\\Photos\\IMG_1.JPG", "C:\\Photos\\.\\x\\..\\IMG_1.JPG"})
+        EXPECT_EQ(ToExactHostPath(path).value_or("<none>"), C + "/Photos/IMG_1.JPG") << path;
+    EXPECT_EQ(ToExactHostPath("C:\\Photos\\img_1.jpg").value_or("<none>"), C + "/Photos/img_1.jpg");
+    EXPECT_EQ(ToExactHostPath("c:\\photos\\IMG_1.JPG").value_or("<none>"), C + "/photos/IMG_1.JPG");
+    EXPECT_FALSE(ToExactHostPath("E:\\x"));
 }
 
 TEST_F(HostPathTest, ExactNameWinsOverFoldedOne)

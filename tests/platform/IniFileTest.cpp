@@ -111,9 +111,12 @@ TEST(IniFile, SavesAtomicallyAndReloads)
 
     fs::permissions(path, fs::perms::owner_read);
     try {
-        again.UpdateFile();
+        missing.UpdateFile();
         FAIL();
     } catch (const EIniFileException& e) {
-        EXPECT_STREQ(e.what(), "无法写入到 c:\\DEFAULT.twc");
+        EXPECT_STREQ(e.what(), "无法写入到 C:\\default.twc");
     }
+    // Read through folding, but written under its own name: a twin beside the read-only file.
+    again.UpdateFile();
+    EXPECT_EQ(ReadFileBytes(dir.path() / "DEFAULT.twc"), ReadFileBytes(path));
 }

@@ -237,7 +237,7 @@ TEST_F(GfilefunTest, DeletesToTrashAndForGood)
     c.write("Photos/c.jpg", "c");
     c.write("Photos/sub/keep.jpg", "k");
 
-    EXPECT_TRUE(ShellDeleteFiles({"C:\\Photos\\a.jpg", "c:\\photos\\B.JPG"}, nullptr, false, true));
+    EXPECT_TRUE(ShellDeleteFiles({"C:\\Photos\\a.jpg", "C:\\Photos\\b.jpg"}, nullptr, false, true));
     EXPECT_FALSE(fs::exists(c.path() / "Photos/a.jpg"));
     EXPECT_TRUE(fs::exists(c.path() / "data/Trash/files/a.jpg"));
     EXPECT_TRUE(fs::exists(c.path() / "data/Trash/files/b.jpg"));
@@ -252,6 +252,25 @@ TEST_F(GfilefunTest, DeletesToTrashAndForGood)
     EXPECT_FALSE(ShellDeleteFile("E:\\disc.jpg", nullptr, false, true));
     EXPECT_FALSE(ShellDeleteFile(std::string("C:\\Photos\\sub\\keep.jpg\0C:\\x", 28), nullptr, false, false));
     EXPECT_TRUE(fs::exists(c.path() / "Photos/sub/keep.jpg"));
+}
+
+// On a case-sensitive disk a name differing in case is another file, and a link stands for a
+// file nobody chose here: neither is deleted in place of the name given, to the trash or not.
+TEST_F(GfilefunTest, DeletesTheExactNameAndOnlyARegularFile)
+{
+    qvtest::ScopedEnv data("XDG_DATA_HOME", (c.path() / "data").string());
+    c.write("Photos/Photo.jpg", "twin");
+    c.write("Outside/target.jpg", "t");
+    fs::create_symlink("../Outside/target.jpg", c.path() / "Photos/link.jpg");
+    for (const bool recycle : {true, false}) {
+        EXPECT_FALSE(ShellDeleteFile("C:\\Photos\\photo.jpg", nullptr, false, recycle));
+        EXPECT_FALSE(ShellDeleteFile("C:\\photos\\Photo.jpg", nullptr, false, recycle));
+        EXPECT_FALSE(ShellDeleteFile("C:\\Photos\\link.jpg", nullptr, false, recycle));
+        EXPECT_TRUE(fs::exists(c.path() / "Photos/Photo.jpg"));
+        EXPECT_TRUE(fs::is_symlink(c.path() / "Photos/link.jpg"));
+        EXPECT_TRUE(fs::exists(c.path() / "Outside/target.jpg"));
+    }
+    EXPECT_FALSE(fs::exists(c.path() / "data/Trash/files"));
 }
 
 TEST_F(GfilefunTest, ConfirmationAsksFirst)

@@ -4,6 +4,7 @@
 #include "engine/tree/TTWCatalogManager.h"
 #include "engine/tree/TTWFolderNode.h"
 #include "engine/tree/TTWRootNode.h"
+#include "platform/HostPath.h"
 
 // A refresh is a run: while it is active nothing may free what it walks. Its state returns to
 // stIdle on every way out, also when a location error passes; after an error nothing is
@@ -15,8 +16,10 @@ void TTWRootNode::Refresh(bool raiseErrors)
         return;
     qv::RunGuard run(Runs(), qv::RunKind::Refresh);
     qv::StateRun<TTWRootNode> state(*this, stRefreshing);
-    if (qv::CheckRootPresence(*this, raiseErrors) && RootFolder)
+    if (qv::CheckRootPresence(*this, raiseErrors) && RootFolder) {
+        ScannedRealPath = qv::RealFolderPath(RootFolder->GetFullPath()).value_or(std::string());
         RootFolder->Rescan(IncludeSubfolders, true, true);
+    }
     state.Finish();
 }
 

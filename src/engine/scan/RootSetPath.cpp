@@ -29,4 +29,5 @@ void TTWRootNode::SetPath(const std::string& path)
     Drive = drive;
     RootFolder->Clear();
     RootFolder->Name = path;
+    ScannedRealPath.clear();
 }

@@ -92,8 +92,12 @@ class TTWCatalogManager : public TComponent
     static std::int32_t CompareSignatures(const std::uint8_t* a, const std::uint8_t* b, std::int32_t limit) noexcept;
     // True when the two file names form a numbered series.
     static bool IsSameSeries(const std::string& nameA, const std::string& nameB);
-    // Flags every present marked file missing and appends the paths of those still on disk.
-    void CollectMarkedFiles(std::vector<std::string>* list);
+    // Hands over the marked files that may be deleted (see TTWFileNode::StateBeforeDeletion):
+    // flags each present marked file missing and appends its path once (two entries naming one
+    // path give it once); a marked file no longer on disk is flagged missing only. A marked file
+    // that changed or lies outside its cataloged folder is neither flagged nor listed; the result
+    // counts those refused files (0 without a list, which collects nothing).
+    std::size_t CollectMarkedFiles(std::vector<std::string>* list);
     // Threads that compute matches ahead of the search: -1 (the default) picks a number by the
     // size of the search, 0 computes everything on the calling thread.
     void SetSearchWorkers(int workers) noexcept { m_searchWorkers = workers; }

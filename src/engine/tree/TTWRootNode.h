@@ -56,7 +56,7 @@ class TTWRootNode : public TPersistent, public qv::StateHandlerHolder
     // -- duplicate search --
     void CollectCompareFiles(std::vector<TTWFileNode*>& baseList, std::vector<TTWFileNode*>& checkList,
                              TBaseCompareOption option);
-    void CollectMarkedFiles(std::vector<std::string>& list);
+    std::size_t CollectMarkedFiles(std::vector<std::string>& list);
     // -- database file --
     // Appends the cataloged folder's record with its root folder.
     virtual void WriteData(qv::ValueWriter& writer) const;
@@ -71,6 +71,10 @@ class TTWRootNode : public TPersistent, public qv::StateHandlerHolder
     std::string Drive;
     std::string Path;
     TTWFolderNode* RootFolder = nullptr; // owned
+    // The cataloged folder's host path with links followed when a refresh last scanned it, empty
+    // before: a folder swapped since for a link to elsewhere holds files nobody looked at. Not
+    // stored.
+    std::string ScannedRealPath;
     TTWCounts Counts;
     TTWState State = stIdle;
 

@@ -92,7 +92,8 @@ void TfMain::OpenDatabase(const std::string& FileName, bool CanCreate)
         ShowError("Invalid filepath : \r\n" + FileName + "\r\n" + "不能创建数据库。" + Blanks(10));
         return;
     }
-    const bool exists = qv::FileExists(FileName);
+    // The name the user chose, exactly: a database whose name differs in case is another file.
+    const bool exists = qv::FileExistsExactly(FileName);
     if (!exists && !CanCreate)
         return;
 

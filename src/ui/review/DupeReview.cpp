@@ -195,8 +195,9 @@ void TDupeReview::taTWDeleteExecute()
     }
     const std::string path = file->GetFullPath();
     const bool recycle = DeleteToRecycle && DeleteToRecycle();
-    // A stored name that would lead out of the cataloged folder is never deleted.
-    if (!file->LiesInsideCatalogedFolder() || !ShellDeleteFile(path, nullptr, false, recycle)) {
+    // Only the file the entry describes, still as it was, inside its cataloged folder.
+    const bool unchanged = file->StateBeforeDeletion() == TTWFileNode::DiskState::Unchanged;
+    if (!unchanged || !ShellDeleteFile(path, nullptr, false, recycle)) {
         qv::StopWait();
         const std::uint64_t generation = m_generation;
         // Only Retry takes the file out; OK and closing the box keep it.
@@ -221,9 +222,10 @@ void TDupeReview::taTWDeleteMarkedExecute()
 {
     qv::StartWait();
     std::vector<std::string> paths;
-    m_manager.CollectMarkedFiles(&paths);
+    // Files that changed since the scan are handed over neither for deletion nor as missing.
+    const std::size_t refused = m_manager.CollectMarkedFiles(&paths);
     const bool recycle = DeleteToRecycle && DeleteToRecycle();
-    const bool deleted = ShellDeleteFiles(paths, nullptr, false, recycle);
+    const bool deleted = ShellDeleteFiles(paths, nullptr, false, recycle) && refused == 0;
     if (!deleted)
         KeepPresentFilesListed(m_manager, paths);
 

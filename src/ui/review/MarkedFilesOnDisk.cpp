@@ -27,7 +27,7 @@ void KeepPresentFilesListed(TTWCatalogManager& manager, const std::vector<std::s
 {
     std::unordered_set<std::string> present;
     for (const std::string& path : paths)
-        if (qv::FileExists(path))
+        if (qv::FileExistsExactly(path))
             present.insert(path);
     if (present.empty())
         return;

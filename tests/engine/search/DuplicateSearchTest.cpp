@@ -7,6 +7,7 @@
 #include "engine/tree/TTWFolderType.h"
 #include "engine/tree/TTWRootNode.h"
 #include "engine/tree/TWExceptions.h"
+#include "platform/DirectoryList.h"
 #include "platform/MessageBox.h"
 #include "util/MessageRecorder.h"
 #include "util/TempDriveC.h"
@@ -618,6 +619,15 @@ TEST_F(DuplicateSearch, GroupsOwnTheirMembers)
     EXPECT_TRUE(m.DupeGroups.empty());
 }
 
+// Size and date of the entry's file as a scan takes them.
+void AsScanned(TTWFileNode* file)
+{
+    qv::DirEntry e;
+    ASSERT_EQ(qv::LookUpEntryExactly(file->GetFullPath(), e), qv::ExactEntryKind::RegularFile) << file->Name;
+    file->Size = e.size;
+    file->Date = e.date;
+}
+
 TEST(CollectMarkedFiles, FlagsMarkedFilesAndReturnsThoseOnDisk)
 {
     qvtest::TempDriveC disk;
@@ -640,12 +650,14 @@ TEST(CollectMarkedFiles, FlagsMarkedFilesAndReturnsThoseOnDisk)
     lost->Missing = true;
     for (TTWFileNode* f : {markedFile, deleted, deep, hidden, last})
         f->Marked = true;
+    for (TTWFileNode* f : {keep, markedFile, deep, hidden, last})
+        AsScanned(f);
 
     m.CollectMarkedFiles(nullptr);
     EXPECT_FALSE(markedFile->Missing);
 
     std::vector<std::string> paths;
-    m.CollectMarkedFiles(&paths);
+    EXPECT_EQ(m.CollectMarkedFiles(&paths), 0u);
     EXPECT_EQ(paths, (std::vector<std::string>{qvtest::TempDriveC::Drive("Pics\\marked.jpg"),
                                                qvtest::TempDriveC::Drive("Pics\\sub\\deep.jpg"),
                                                qvtest::TempDriveC::Drive("Pics\\z\\last.jpg")}));
@@ -675,12 +687,15 @@ TEST(CollectMarkedFiles, NothingOutsideTheCatalogedFolderIsListed)
     std::vector<TTWFileNode*> outside = {pics->AddFile("..\\..\\victim.txt"), pics->AddFolder("..")->AddFile("up.jpg"),
                                          pics->AddFile("..\\Pics2\\near.jpg"), pics->AddFile("a/../../up.jpg")};
     TTWFileNode* in = pics->AddFile("in.jpg");
-    for (TTWFileNode* f : outside)
+    for (TTWFileNode* f : outside) {
         f->Marked = true;
+        AsScanned(f);
+    }
     in->Marked = true;
+    AsScanned(in);
 
     std::vector<std::string> paths;
-    m.CollectMarkedFiles(&paths);
+    EXPECT_EQ(m.CollectMarkedFiles(&paths), outside.size());
     EXPECT_EQ(paths, std::vector<std::string>{qvtest::TempDriveC::Drive("Pics\\in.jpg")});
     for (TTWFileNode* f : outside) {
         EXPECT_FALSE(f->LiesInsideCatalogedFolder()) << f->Name;

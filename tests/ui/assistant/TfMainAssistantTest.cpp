@@ -229,6 +229,20 @@ TEST_F(AssistantWindow, TheLogIsSavedAsCrLfLinesUnderTheChosenName)
     EXPECT_TRUE(ui.errors.empty());
 }
 
+// On a case-sensitive disk "LOG.TXT" is a file of its own: saving under that name beside
+// "log.txt" makes it and leaves the other as it was.
+TEST_F(AssistantWindow, TheLogSavedAsLogTxtInCapitalsLeavesItsCaseTwinAlone)
+{
+    TfMain& w = Open();
+    w.memoLogs->setPlainText(QStringLiteral("新的一行"));
+    const auto old = drive.write("logs/log.txt", "old\r\n");
+    ui.saveAnswers = {drive.str() + "/logs/LOG.TXT"};
+    Trigger("taSaveLog");
+    EXPECT_TRUE(ui.errors.empty());
+    EXPECT_EQ(ReadFileBytes(old), "old\r\n");
+    EXPECT_EQ(ReadFileBytes(drive.path() / "logs/LOG.TXT"), "新的一行\r\n");
+}
+
 TEST_F(AssistantWindow, ALogThatCannotBeCreatedGivesTheErrorAndKeepsLogAndOldFile)
 {
     TfMain& w = Open();

@@ -6,6 +6,7 @@
 #include "engine/tree/TTWFolderNode.h"
 #include "ui/frame/SlotGuard.h"
 #include "ui/widgets/DirectoryEdit.h"
+#include "util/FileBytes.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -169,6 +170,23 @@ TEST_F(DatabaseCommandsTest, ANewDatabaseIsNamedAfterItsFileAndWrittenOnlyAtClos
     EXPECT_FALSE(fs::exists(programDir / "Holiday 2019.qdb"));
     Destroy();
     EXPECT_TRUE(fs::exists(programDir / "Holiday 2019.qdb"));
+}
+
+// A new name that differs from an existing database file only in case names a new file: the
+// other database is neither opened nor written over.
+TEST_F(DatabaseCommandsTest, ANewNameBesideItsCaseTwinMakesANewDatabase)
+{
+    OpenOnDatabases();
+    WriteDatabaseFile("C:\\prog\\holiday.qdb", "Old one");
+    const auto twinBytes = qvtest::ReadFileBytes(programDir / "holiday.qdb");
+    ui.openAnswers.push_back(Host("prog/HOLIDAY.qdb"));
+    Trigger("taAddDatabase");
+    EXPECT_EQ(Rows(), (Lines{"HOLIDAY 0 / 0"}));
+    ASSERT_EQ(Manager().Catalogs.Count(), 1);
+    EXPECT_EQ(Catalog(0)->FileName, "C:\\prog\\HOLIDAY.qdb");
+    Destroy();
+    EXPECT_TRUE(fs::exists(programDir / "HOLIDAY.qdb"));
+    EXPECT_EQ(qvtest::ReadFileBytes(programDir / "holiday.qdb"), twinBytes);
 }
 
 TEST_F(DatabaseCommandsTest, ADamagedFileLeavesManagerAndTreeAsTheyWere)

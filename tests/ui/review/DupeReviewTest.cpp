@@ -13,6 +13,7 @@
 #include "engine/tree/TTWFileNode.h"
 #include "engine/tree/TTWFolderNode.h"
 #include "engine/tree/TTWRootNode.h"
+#include "platform/DirectoryList.h"
 
 #include "PictureWriter.h"
 #include "util/ScopedEnv.h"
@@ -64,6 +65,11 @@ class ReviewTest : public ::testing::Test
             qvtools::WriteFile((drive.path() / "pics" / name).string(),
                                qvtools::EncodeJpeg(qvtools::PhotoLikePicture(width, 30, 2), {85, false, false, true}));
         TTWFileNode* file = folder->AddFile(name);
+        qv::DirEntry scanned;
+        if (qv::LookUpEntryExactly(file->GetFullPath(), scanned) == qv::ExactEntryKind::RegularFile) {
+            file->Size = scanned.size;
+            file->Date = scanned.date;
+        }
         file->Width = width;
         file->Height = 30;
         file->Ratio = width / 30.0;
@@ -405,6 +411,54 @@ TEST_F(ReviewTest, ANameLeadingOutOfTheCatalogedFolderIsNeverDeleted)
     ASSERT_FALSE(services.messages.empty());
     EXPECT_EQ(services.messages.back().text.rfind("Windows 无法删除:", 0), 0u);
     EXPECT_FALSE(files["..\\victim.jpg"]->Missing);
+}
+
+// A file rewritten since the scan is no longer the one the user looked at: F6 reports it as a
+// deletion that failed, and OK keeps it on disk, in its database and in the list.
+TEST_F(ReviewTest, F6OnAFileChangedSinceTheScanShowsTheBoxAndKeepsTheRow)
+{
+    ThreeGroups();
+    list->SetFocused(Row("b0.jpg"));
+    list->SetFocused(Row("m02.jpg"));
+    qvtools::WriteFile((drive.path() / "pics/m02.jpg").string(), {'n', 'e', 'w'});
+    services.messageAnswers = {qv::mrOk};
+    review->taTWDeleteExecute();
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0].text.rfind("Windows 无法删除:\r\n            C:\\pics\\m02.jpg\r\n", 0), 0u);
+    EXPECT_EQ(services.messages[0].buttons, unsigned{qv::mbOK | qv::mbRetry});
+    EXPECT_TRUE(OnDisk("m02.jpg"));
+    EXPECT_FALSE(files["m02.jpg"]->Missing);
+    EXPECT_NE(Row("m02.jpg"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(drive.path() / "data/Trash/files/m02.jpg"));
+}
+
+// Deleting all marked files on a disk that changed: a marked file removed outside the program
+// leaves its case twin alone, a rewritten one is refused and keeps its row, and the batch box
+// tells the user that not everything went.
+TEST_F(ReviewTest, DeleteAllMarkedRefusesChangedFilesAndShowsTheBatchBox)
+{
+    ThreeGroups();
+    files["m01.jpg"]->Marked = true;
+    files["m12.jpg"]->Marked = true;
+    files["m21.jpg"]->Marked = true;
+    const auto pics = drive.path() / "pics";
+    std::filesystem::copy_file(pics / "m01.jpg", pics / "M01.jpg");
+    std::filesystem::last_write_time(pics / "M01.jpg", std::filesystem::last_write_time(pics / "m01.jpg"));
+    std::filesystem::remove(pics / "m01.jpg");
+    qvtools::WriteFile((pics / "m12.jpg").string(), {'n', 'e', 'w'});
+
+    review->taTWDeleteMarkedExecute();
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0].text.rfind("在批量删除文件时，Windows 遇到了一个问题，", 0), 0u);
+    EXPECT_TRUE(std::filesystem::exists(pics / "M01.jpg"));
+    EXPECT_TRUE(OnDisk("m12.jpg"));
+    EXPECT_FALSE(OnDisk("m21.jpg"));
+    EXPECT_TRUE(files["m01.jpg"]->Missing);
+    EXPECT_FALSE(files["m12.jpg"]->Missing);
+    EXPECT_TRUE(files["m21.jpg"]->Missing);
+    EXPECT_EQ(Rows(), "b0.jpg(m02.jpg) b1.jpg(m11.jpg,m12.jpg,m13.jpg)");
+    EXPECT_FALSE(std::filesystem::exists(drive.path() / "data/Trash/files/M01.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(drive.path() / "data/Trash/files/m12.jpg"));
 }
 
 TEST_F(ReviewTest, CommandsWithoutAFocusedRowDoNothing)
