@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <functional>
@@ -245,3 +246,40 @@ TEST_F(ReviewFocus, ThousandsOfKeysTypedAheadOnALongList)
     EXPECT_EQ(Focused(), "m2134-1");
     ExpectShowsFocused("6,400 keys");
 }
+
+struct LoadCommand
+{
+    const char* command;
+    const char* focused; // at the end
+    const char* rows;    // the group rows left
+};
+
+class CommandDuringLoad : public ReviewFocus, public ::testing::WithParamInterface<LoadCommand>
+{
+};
+
+TEST_P(CommandDuringLoad, ActsOnTheHighlightedRowAndTheFocusedRowIsShownAfterwards)
+{
+    const LoadCommand& c = GetParam();
+    OpenOnGroups({2, 3, 1});
+    // Runs at the first window messages the load of b1's base file lets through.
+    QTimer::singleShot(0, &Window(), [&] { Trigger(c.command); });
+    Click("b1");
+    QApplication::processEvents();
+    std::string rows;
+    for (int i = 0; i < list->TopLevelCount(); ++i)
+        rows += (rows.empty() ? "" : " ") + Name(list->TopLevel(i));
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(Focused(), c.focused);
+    ExpectShowsFocused(c.command);
+    EXPECT_EQ(OnDisk("b1"), std::string(c.command) != "taTWDelete");
+    EXPECT_EQ(Marked(), std::string(c.command) == "taTWMarkDelete" ? "b1.jpg" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandDuringLoad,
+                         ::testing::Values(
+                             // Group b1 goes with its row: the group before it opens on its first member.
+                             LoadCommand{"taTWRemoveFromList", "m0-1", "b0 b2"},
+                             LoadCommand{"taTWDelete", "m0-1", "b0 b2"},
+                             // The mark goes to b1, highlighted while its base file loads; then the group opens.
+                             LoadCommand{"taTWMarkDelete", "m1-1", "b0 b1 b2"}));
