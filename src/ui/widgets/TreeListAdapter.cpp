@@ -49,11 +49,12 @@ TreeListAdapter::TreeListAdapter(QWidget* parent) : QTreeWidget(parent), m_noIma
 
 void TreeListAdapter::OnCurrentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous)
 {
+    if (m_silent > 0)
+        return; // highlighted once the silent move is done
     // A click moves the focus before it selects: highlight now, so that whatever paints while
     // the change is handled shows the row being handled.
     HighlightFocused();
-    if (m_silent == 0)
-        emit ChangeNode(previous, current);
+    emit ChangeNode(previous, current);
 }
 
 void TreeListAdapter::HighlightFocused()
