@@ -23,6 +23,13 @@ TTWDupeChild* TTWDupeParent::AddChild(TTWFileNode* file)
     return child.release();
 }
 
+void TTWDupeParent::FreeChild(TTWDupeChild* child)
+{
+    if (!child || child->Parent != this)
+        return;
+    delete child; // takes itself out of Children
+}
+
 TTWDupeChild::~TTWDupeChild()
 {
     if (!Parent)

@@ -18,6 +18,8 @@ class TTWDupeParent : public TPersistent
 
     // Appends a member for the file (Errors 0, not exact) and returns it.
     TTWDupeChild* AddChild(TTWFileNode* file);
+    // Takes a member of this group out of Children and frees it; others are left alone.
+    void FreeChild(TTWDupeChild* child);
 
     std::vector<TTWDupeChild*> Children; // owned, in the order found
     TTWFileNode* FileNode = nullptr;

@@ -70,6 +70,17 @@ QTreeWidgetItem* FindDatabaseRow(const TreeListAdapter& tree, const TTWCatalog* 
     return nullptr;
 }
 
+// The row of a folder under its database's row, or none.
+QTreeWidgetItem* FindFolderRow(const QTreeWidgetItem* databaseRow, const TTWRootNode* root)
+{
+    if (!databaseRow)
+        return nullptr;
+    for (int i = 0; i < TreeListAdapter::ChildCount(databaseRow); ++i)
+        if (TreeListAdapter::Data(databaseRow->child(i)) == root)
+            return databaseRow->child(i);
+    return nullptr;
+}
+
 } // namespace
 
 // The refreshes and loads below are runs: while they let window messages through, the run
@@ -100,6 +111,13 @@ void TfMain::OpenDatabase(const std::string& FileName, bool CanCreate)
     TfMainRunCommandsUpdate update(*this);
     QTreeWidgetItem* row = tlDatabases->AddTopLevel();
     TTWCatalog* catalog = TWCatalogManager1->AddCatalog();
+    // The load's and refresh's state events let window messages run, and a command run there may
+    // rebuild the tree: the row is held by a guard and looked up again afterwards.
+    const QPersistentModelIndex guard = tlDatabases->Guard(row);
+    const auto rowNow = [&] {
+        QTreeWidgetItem* now = tlDatabases->NodeOf(guard);
+        return now ? now : FindDatabaseRow(*tlDatabases, catalog);
+    };
     try {
         if (exists) {
             catalog->LoadFromFile(FileName);
@@ -108,23 +126,24 @@ void TfMain::OpenDatabase(const std::string& FileName, bool CanCreate)
             catalog->Name = ExtractFileBaseName(FileName);
         }
         catalog->Refresh(false);
-        TreeListAdapter::SetCellText(row, tlcFilepath, QString::fromStdString(catalog->Name));
-        TreeListAdapter::SetCellText(row, tlcCount,
-                                     QString::number(catalog->Counts.Analyzed) + QStringLiteral(" / ") +
-                                         QString::number(catalog->Counts.Files));
-        TreeListAdapter::SetData(row, catalog);
     } catch (...) {
-        // The load's or refresh's state events let window messages run: look both up again.
         const int index = TWCatalogManager1->Catalogs.IndexOf(catalog);
+        if (QTreeWidgetItem* stale = index >= 0 ? rowNow() : tlDatabases->NodeOf(guard))
+            tlDatabases->FreeNode(stale);
         if (index >= 0)
             TWCatalogManager1->DeleteCatalog(index);
-        for (int i = 0; i < tlDatabases->TopLevelCount(); ++i)
-            if (tlDatabases->TopLevel(i) == row) {
-                tlDatabases->FreeNode(row);
-                break;
-            }
         throw;
     }
+    if (TWCatalogManager1->Catalogs.IndexOf(catalog) < 0)
+        return;
+    row = rowNow();
+    if (!row)
+        return;
+    TreeListAdapter::SetCellText(row, tlcFilepath, QString::fromStdString(catalog->Name));
+    TreeListAdapter::SetCellText(row, tlcCount,
+                                 QString::number(catalog->Counts.Analyzed) + QStringLiteral(" / ") +
+                                     QString::number(catalog->Counts.Files));
+    TreeListAdapter::SetData(row, catalog);
     tlDatabases->SetImageIndex(row, tiDatabase);
 }
 
@@ -209,12 +228,22 @@ void TfMain::taAddFolderExecute(QObject* /*Sender*/)
         return;
 
     TfMainRunCommandsUpdate update(*this);
-    QTreeWidgetItem* folderRow = tlDatabases->AddChild(row);
     TTWRootNode* root = catalog->AddRoot();
     root->FolderType = ftStandard;
     root->SetPath(*folderPath);
+    // Setting the path may show a message, which lets window messages run: the database, the
+    // folder and the rows are looked up again.
+    if (TWCatalogManager1->Catalogs.IndexOf(catalog) < 0 || catalog->Roots.IndexOf(root) < 0)
+        return;
+    row = FindDatabaseRow(*tlDatabases, catalog);
+    if (!row)
+        return;
     root->IncludeSubfolders = true;
-    TreeListAdapter::SetData(folderRow, root);
+    QTreeWidgetItem* folderRow = FindFolderRow(row, root);
+    if (!folderRow) {
+        folderRow = tlDatabases->AddChild(row);
+        TreeListAdapter::SetData(folderRow, root);
+    }
     TreeListAdapter::SetCellText(folderRow, tlcFilepath, QString::fromStdString(*folderPath));
     tlDatabases->SetImageIndex(folderRow, DriveTypeImage(root->DriveType));
     tlDatabases->MakeVisible(folderRow);
@@ -293,15 +322,23 @@ void TfMain::taApplyFolderExecute(QObject* /*Sender*/)
         if (qv::DirectoryExists(path)) {
             ClearDupeList();
             TfMainRunCommandsUpdate update(*this);
+            TTWCatalog* catalog = root->Catalog;
             root->SetPath(path);
+            // Setting the path may show a message, which lets window messages run: the folder
+            // and its row are looked up again.
+            if (TWCatalogManager1->Catalogs.IndexOf(catalog) < 0 || catalog->Roots.IndexOf(root) < 0) {
+                RefreshDatabaseTree();
+                return;
+            }
             w.lRFDriveLetter->setText(QString::fromStdString(root->Drive));
             w.lRFDriveType->setText(QString::fromStdString(DriveTypeName(root->DriveType)));
             w.lRFDiskVolume->setText(QString::fromStdString(root->VolumeLabel));
-            TreeListAdapter::SetCellText(row, tlcFilepath, QString::fromStdString(path));
-            tlDatabases->SetImageIndex(row, DriveTypeImage(root->DriveType));
+            if (QTreeWidgetItem* rowNow = FindFolderRow(FindDatabaseRow(*tlDatabases, catalog), root)) {
+                TreeListAdapter::SetCellText(rowNow, tlcFilepath, QString::fromStdString(path));
+                tlDatabases->SetImageIndex(rowNow, DriveTypeImage(root->DriveType));
+            }
 
             qv::WaitCursor wait;
-            TTWCatalog* catalog = root->Catalog;
             root->Refresh(true);
             if (TWCatalogManager1->Catalogs.IndexOf(catalog) >= 0)
                 catalog->UpdateCounts();

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -84,6 +85,7 @@ TPicturePanes::TPicturePanes(QWidget* parent) : QWidget(parent)
 void TPicturePanes::ResetPictureFrames()
 {
     for (TodaImage* image : {ImageBase, ImageThumbs}) {
+        SupersedeLoad(image);
         image->ClearPicture();
         image->setGeometry(0, 0, 1, 1);
     }
@@ -111,39 +113,68 @@ QScrollArea* TPicturePanes::OtherPane(const TodaImage* Image) const
     return Image == ImageBase ? sbThumbs : sbBase;
 }
 
-void TPicturePanes::LoadImageFile(const std::string& FileName, TodaImage* Image, int HorzPos, int VertPos)
+bool TPicturePanes::LoadImageFile(const std::string& FileName, TodaImage* Image, int HorzPos, int VertPos)
 {
+    const std::uint64_t ticket = ++TicketOf(Image);
     QScrollArea* pane = PaneOf(Image);
     pane->verticalScrollBar()->setValue(VertPos);
     pane->horizontalScrollBar()->setValue(HorzPos);
 
     if (!qv::FileExists(FileName)) {
         Image->SetPicture(MissingFileNotice(FileName, font()));
-        return;
+        return true;
     }
 
-    qv::StartWait();
-    bool waiting = true;
+    std::optional<qv::WaitCursor> wait(std::in_place);
+    const auto superseded = [&] { return ticket != TicketOf(Image); };
     QCoreApplication::processEvents();
+    if (superseded())
+        return false; // nothing decoded for a picture no longer wanted
     if (!qv::HasPictureExtension(FileName)) {
-        Image->ClearPicture();
-        Image->resize(1, 1);
+        Empty(Image);
     } else {
+        QImage picture;
+        bool failed = false;
         try {
-            const QImage picture = LoadPanePicture(FileName);
+            picture = LoadPanePicture(FileName);
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        if (superseded())
+            return false;
+        if (failed) {
+            Empty(Image);
+            wait.reset();
+            AppMessageDlg(kLoadErrorText, qv::MsgDlgType::Error, qv::mbOK);
+        } else {
             Image->SetPicture(picture);
             Image->WriteStretch(!(picture.width() < Image->width() && picture.height() < Image->height()));
-        } catch (const std::exception&) {
-            Image->ClearPicture();
-            Image->resize(1, 1);
-            qv::StopWait();
-            waiting = false;
-            AppMessageDlg(kLoadErrorText, qv::MsgDlgType::Error, qv::mbOK);
         }
     }
     QCoreApplication::processEvents();
-    if (waiting)
-        qv::StopWait();
+    return !superseded();
+}
+
+void TPicturePanes::SupersedeLoad(const TodaImage* Image)
+{
+    ++TicketOf(Image);
+}
+
+void TPicturePanes::ClearPicture(TodaImage* Image)
+{
+    SupersedeLoad(Image);
+    Image->ClearPicture();
+    if (!m_fullSize)
+        FitToPane(Image);
+}
+
+void TPicturePanes::Empty(TodaImage* Image)
+{
+    Image->ClearPicture();
+    if (m_fullSize)
+        Image->resize(1, 1);
+    else
+        FitToPane(Image);
 }
 
 void TPicturePanes::FitToPane(TodaImage* Image)

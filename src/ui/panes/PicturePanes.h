@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <cstdint>
 #include <string>
 
 class QMenu;
@@ -25,8 +26,15 @@ class TPicturePanes : public QWidget
     TodaImage* ImageBase = nullptr;
     TodaImage* ImageThumbs = nullptr;
 
-    // Shows one file in one pane at the given scroll position. Lets window messages run.
-    void LoadImageFile(const std::string& FileName, TodaImage* Image, int HorzPos, int VertPos);
+    // Shows one file in one pane at the given scroll position. Lets window messages run; a load
+    // or clearing of the same pane started meanwhile supersedes this one, which then leaves the
+    // pane alone. True when the pane shows this load's outcome.
+    bool LoadImageFile(const std::string& FileName, TodaImage* Image, int HorzPos, int VertPos);
+    // Makes a load into the pane that is under way leave the pane alone.
+    void SupersedeLoad(const TodaImage* Image);
+    // Empties the pane (superseding its load); in fit view the control keeps covering the pane,
+    // so the next picture is fitted to the pane, not to one pixel.
+    void ClearPicture(TodaImage* Image);
 
     // Apply the two view options (the window keeps them as its actions' check states).
     void ApplyFullSize(bool on);
@@ -56,10 +64,17 @@ class TPicturePanes : public QWidget
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    std::uint64_t& TicketOf(const TodaImage* Image) { return Image == ImageBase ? m_baseTicket : m_thumbsTicket; }
     QScrollArea* PaneOf(const TodaImage* Image) const;
     QScrollArea* OtherPane(const TodaImage* Image) const;
     void FitToPane(TodaImage* Image);
+    // Leaves the pane without a picture: one pixel in full-size view, the pane's size in fit view.
+    void Empty(TodaImage* Image);
 
     bool m_fullSize = true;
     bool m_sideBySide = true;
+    // Counts the loads and clearings of each pane: a load whose number is no longer the pane's
+    // was superseded.
+    std::uint64_t m_baseTicket = 0;
+    std::uint64_t m_thumbsTicket = 0;
 };

@@ -66,6 +66,18 @@ class SpaceMarks : public QObject
     TDupeReview* m_review;
 };
 
+// The base file of a row's group.
+const TTWFileNode* BaseFileOf(const QTreeWidgetItem* node)
+{
+    return TDupeReview::FileOfNode(node->parent() ? node->parent() : node);
+}
+
+// How the left pane's Tag names a file.
+quintptr Identity(const TTWFileNode* file)
+{
+    return reinterpret_cast<quintptr>(file);
+}
+
 } // namespace
 
 TDupeReview::TDupeReview(TTWCatalogManager& manager, TreeListAdapter* list, TPicturePanes* panes, QObject* parent)
@@ -78,6 +90,11 @@ TDupeReview::TDupeReview(TTWCatalogManager& manager, TreeListAdapter* list, TPic
         qv::SlotGuard([&] { tlDupeListChangeNode(oldNode, node); });
     });
     new SpaceMarks(this, list);
+    // A click on the focused row shows it when nothing has shown it yet.
+    connect(list, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
+        if (m_list->NodeOfIndex(index) == m_list->Focused())
+            qv::SlotGuard([this] { ShowFocusedIfUnshown(); });
+    });
 }
 
 TTWFileNode* TDupeReview::FileOfNode(const QTreeWidgetItem* node)
@@ -123,45 +140,104 @@ void TDupeReview::AddGroupRows(TTWDupeParent* group)
 
 void TDupeReview::tlDupeListChangeNode(QTreeWidgetItem* OldNode, QTreeWidgetItem* Node)
 {
-    if (!Node || !TreeListAdapter::Data(Node))
+    const bool hasData = Node && TreeListAdapter::Data(Node);
+    if (m_showing) {
+        // Inside a load's window messages: showing here would nest one load per key typed ahead.
+        m_showAgain = true;
+        if (hasData) {
+            ArrangeGroups(OldNode, Node);
+            SupersedeLoads(Node);
+        }
         return;
+    }
+    if (!hasData)
+        return;
+    ArrangeGroups(OldNode, Node);
+
+    struct Showing
+    {
+        bool& flag;
+        explicit Showing(bool& f) : flag(f) { flag = true; }
+        ~Showing() { flag = false; }
+        Showing(const Showing&) = delete;
+        Showing& operator=(const Showing&) = delete;
+    } showing(m_showing);
+    for (QTreeWidgetItem* node = Node; node;) {
+        m_showAgain = false;
+        ShowRow(node);
+        if (!m_showAgain)
+            break;
+        node = m_list->Focused();
+        if (node && !TreeListAdapter::Data(node))
+            node = nullptr;
+    }
+}
+
+void TDupeReview::ArrangeGroups(QTreeWidgetItem* OldNode, QTreeWidgetItem* Node)
+{
     QTreeWidgetItem* group = Node->parent() ? Node->parent() : Node;
     if (OldNode) {
         QTreeWidgetItem* oldGroup = OldNode->parent() ? OldNode->parent() : OldNode;
         if (oldGroup != group)
             m_list->Collapse(oldGroup, true);
     }
+    if (TreeListAdapter::Level(Node) == 0)
+        m_list->Expand(Node, true);
+}
 
-    TodaImage* base = m_panes->ImageBase;
+void TDupeReview::SupersedeLoads(const QTreeWidgetItem* Node)
+{
+    m_panes->SupersedeLoad(m_panes->ImageThumbs);
+    if (m_panes->ImageBase->Tag != Identity(BaseFileOf(Node)))
+        m_panes->SupersedeLoad(m_panes->ImageBase);
+}
+
+bool TDupeReview::LoadBase(const TTWFileNode* base)
+{
+    TodaImage* image = m_panes->ImageBase;
+    image->Tag = Identity(base);
+    if (m_panes->LoadImageFile(base->GetFullPath(), image, 0, 0))
+        return true;
+    // The pane kept what it showed before.
+    if (image->Tag == Identity(base))
+        image->Tag = 0;
+    return false;
+}
+
+void TDupeReview::ShowRow(QTreeWidgetItem* Node)
+{
+    m_shown = m_list->Guard(Node);
+    const bool group = TreeListAdapter::Level(Node) == 0;
+    const TTWFileNode* base = BaseFileOf(Node);
+    // Both panes show the focused row's group: its base file on the left, the row's file on the
+    // right; a group row whose base file the left pane already shows shows it on the right too.
+    if (!m_panes->sbBase->isHidden() && m_panes->ImageBase->Tag != Identity(base)) {
+        const QPersistentModelIndex row = m_list->Guard(Node);
+        if (!LoadBase(base) || m_showAgain)
+            return; // the focus moved meanwhile: shown where it is now, never moved back
+        // Loading let window messages run: the row is looked up again.
+        Node = m_list->NodeOf(row);
+        if (!Node || Node != m_list->Focused())
+            return;
+        if (group) {
+            // Opens on the first member, which the focus change shows.
+            if (QTreeWidgetItem* first = TreeListAdapter::FirstChild(Node))
+                m_list->SetFocused(first);
+            else
+                m_panes->ClearPicture(m_panes->ImageThumbs);
+            return;
+        }
+    }
     const int horz = m_panes->sbBase->horizontalScrollBar()->value();
     const int vert = m_panes->sbBase->verticalScrollBar()->value();
-    if (TreeListAdapter::Level(Node) != 0) {
-        const auto* member = TreeListAdapter::DataAs<TTWDupeChild>(Node);
-        m_panes->LoadImageFile(member->FileNode->GetFullPath(), m_panes->ImageThumbs, horz, vert);
-        return;
-    }
+    m_panes->LoadImageFile(FileOfNode(Node)->GetFullPath(), m_panes->ImageThumbs, horz, vert);
+}
 
-    const auto* dupeparent = TreeListAdapter::DataAs<TTWDupeParent>(Node);
-    m_list->Expand(Node, true);
-    const auto baseFile = reinterpret_cast<quintptr>(dupeparent->FileNode);
-    if (m_panes->sbBase->isHidden() || base->Tag == baseFile) {
-        m_panes->LoadImageFile(dupeparent->FileNode->GetFullPath(), m_panes->ImageThumbs, horz, vert);
-        return;
-    }
-    base->Tag = baseFile;
-    const std::uint64_t generation = m_generation;
-    m_panes->LoadImageFile(dupeparent->FileNode->GetFullPath(), base, 0, 0);
-    // Loading let window messages run: a nested command may have dropped the row or cleared the
-    // list, so the row is looked up again.
-    if (generation != m_generation)
-        return;
-    QTreeWidgetItem* row = FindDupeNode(dupeparent);
-    if (!row)
-        return;
-    if (QTreeWidgetItem* first = TreeListAdapter::FirstChild(row))
-        m_list->SetFocused(first);
-    else
-        m_panes->ImageThumbs->ClearPicture();
+void TDupeReview::ShowFocusedIfUnshown()
+{
+    QTreeWidgetItem* focused = m_list->Focused();
+    if (focused && m_list->NodeOf(m_shown) != focused)
+        ShowFocused();
 }
 
 void TDupeReview::tlDeleteCustomDrawCell(TreeListCell& cell)
@@ -309,7 +385,7 @@ void TDupeReview::RemoveFileFromDupeList(const TTWFileNode* file)
         for (TTWDupeChild* member : group->Children) {
             if (member && member->FileNode == file) {
                 RemoveDupeChildNode(group, member);
-                delete member; // takes itself out of the group
+                group->FreeChild(member);
                 break;
             }
         }
@@ -321,7 +397,7 @@ void TDupeReview::ClearDupeList()
     m_manager.ClearDupeGroups();
     ++m_generation;
     m_list->Clear();
-    m_panes->ImageBase->ClearPicture();
-    m_panes->ImageThumbs->ClearPicture();
+    m_panes->ClearPicture(m_panes->ImageBase);
+    m_panes->ClearPicture(m_panes->ImageThumbs);
     m_panes->ImageBase->Tag = 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPersistentModelIndex>
 
 #include <cstdint>
 #include <functional>
@@ -31,7 +32,12 @@ class TDupeReview : public QObject
     // Adds a completed group: a group row with a member row for each member whose file is present.
     void TWCatalogManager1DupeFound(TTWDupeParent* dupeparent);
     // Shows the newly focused row; called by the list's focus change and after rows were removed.
+    // A change that arrives while rows are being shown (loading lets window messages run) only
+    // arranges the groups; the showing under way then shows where the focus has gone, once.
     void tlDupeListChangeNode(QTreeWidgetItem* OldNode, QTreeWidgetItem* Node);
+    // Shows the focused row unless it was the last one shown; a search focuses its first row
+    // without showing it.
+    void ShowFocusedIfUnshown();
     void tlDeleteCustomDrawCell(TreeListCell& cell);
 
     void taTWMarkDeleteExecute();
@@ -55,6 +61,14 @@ class TDupeReview : public QObject
     // Appends a group's rows; the rebuild after a batch deletion uses it too.
     void AddGroupRows(TTWDupeParent* group);
     void ShowFocused();
+    // Collapses the previous row's group unless the new row belongs to it; opens a group row.
+    void ArrangeGroups(QTreeWidgetItem* OldNode, QTreeWidgetItem* Node);
+    // Loads the row's files into the panes; the focus may have moved when it returns.
+    void ShowRow(QTreeWidgetItem* Node);
+    // Loads a group's base file into the left pane; false when a newer change superseded it.
+    bool LoadBase(const TTWFileNode* base);
+    // Lets a load under way go when the focus has moved to a row that needs other files.
+    void SupersedeLoads(const QTreeWidgetItem* Node);
 
     TTWCatalogManager& m_manager;
     TreeListAdapter* m_list;
@@ -62,4 +76,7 @@ class TDupeReview : public QObject
     // Counts the clearings of the list: what a handler remembered from before it let window
     // messages run is valid afterwards only while this is unchanged.
     std::uint64_t m_generation = 0;
+    bool m_showing = false;        // rows are being shown
+    bool m_showAgain = false;      // the focus moved while they were
+    QPersistentModelIndex m_shown; // the row last shown
 };

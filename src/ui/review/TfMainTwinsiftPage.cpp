@@ -28,6 +28,8 @@ namespace {
 const QColor kNavy(0, 0, 128);
 const QColor kInfoBk(255, 255, 225);
 const QColor kLightGreen(192, 220, 192); // 12639424
+// The picture panes never get lower than this, however the list is sized or the window shrinks.
+constexpr int kMinPicturePaneHeight = 120;
 
 // A button of the side panel with its own caption, running the command and following its
 // enabled state.
@@ -147,6 +149,7 @@ void TfMain::BuildTwinsiftPage()
             [this](const QPoint& pos) { pmTwinsiftList->popup(tlDupeList->viewport()->mapToGlobal(pos)); });
 
     pImages = new TPicturePanes(Splitter2);
+    pImages->setMinimumHeight(kMinPicturePaneHeight);
     sbBase = pImages->sbBase;
     sbThumbs = pImages->sbThumbs;
     ImageBase = pImages->ImageBase;

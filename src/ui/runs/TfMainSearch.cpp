@@ -5,6 +5,7 @@
 #include "ui/frame/AppMessageDlg.h"
 #include "ui/frame/LogLines.h"
 #include "ui/frame/StatusBar.h"
+#include "ui/review/DupeReview.h"
 #include "ui/runs/SearchSummary.h"
 
 #include <QApplication>
@@ -47,6 +48,8 @@ void TfMain::taDoScanExecute(QObject* /*Sender*/)
     }
     EnablePageActions(true);
     QApplication::restoreOverrideCursor();
+    // The list focused its first row without showing it.
+    DupeReview->ShowFocusedIfUnshown();
     StatusBar1->SetPanelText(2, QString());
     StatusBar1->SetPanelText(3, QString());
     const std::string summary = SearchSummaryText(groupCount, dupeCount, elapsed, markedCount);

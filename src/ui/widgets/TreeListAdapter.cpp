@@ -3,6 +3,9 @@
 #include "ui/widgets/TreeListCellDelegate.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPixmap>
 
 namespace {
@@ -47,8 +50,77 @@ TreeListAdapter::TreeListAdapter(QWidget* parent) : QTreeWidget(parent), m_noIma
 
 void TreeListAdapter::OnCurrentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous)
 {
-    if (m_silent == 0)
-        emit ChangeNode(previous, current);
+    if (m_silent > 0)
+        return; // highlighted once the silent move is done
+    // A click moves the focus before it selects: highlight now, so that whatever paints while
+    // the change is handled shows the row being handled.
+    HighlightFocused();
+    emit ChangeNode(previous, current);
+}
+
+void TreeListAdapter::HighlightFocused()
+{
+    QItemSelectionModel* selection = selectionModel();
+    if (!selection)
+        return;
+    const QModelIndex focused = selection->currentIndex();
+    if (!focused.isValid()) {
+        if (selection->hasSelection())
+            selection->clearSelection();
+        return;
+    }
+    const QModelIndexList rows = selection->selectedRows();
+    if (rows.size() == 1 && rows.front() == focused.siblingAtColumn(0))
+        return;
+    selection->select(focused, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TreeListAdapter::keyPressEvent(QKeyEvent* event)
+{
+    QTreeWidget::keyPressEvent(event);
+    HighlightFocused();
+}
+
+void TreeListAdapter::mousePressEvent(QMouseEvent* event)
+{
+    QTreeWidget::mousePressEvent(event);
+    HighlightFocused();
+}
+
+void TreeListAdapter::mouseMoveEvent(QMouseEvent* event)
+{
+    QTreeWidget::mouseMoveEvent(event);
+    HighlightFocused();
+}
+
+void TreeListAdapter::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTreeWidget::mouseReleaseEvent(event);
+    HighlightFocused();
+}
+
+void TreeListAdapter::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTreeWidget::mouseDoubleClickEvent(event);
+    HighlightFocused();
+}
+
+void TreeListAdapter::setSelection(const QRect& /*rect*/, QItemSelectionModel::SelectionFlags command)
+{
+    // The rectangle was measured before the focus change was handled, which may have collapsed
+    // rows above it or moved the focus on: the focused row is what gets highlighted.
+    if (command != QItemSelectionModel::NoUpdate)
+        HighlightFocused();
+}
+
+QItemSelectionModel::SelectionFlags TreeListAdapter::selectionCommand(const QModelIndex& index,
+                                                                      const QEvent* event) const
+{
+    // Ctrl with a click or the space bar would take the highlight off the focused row.
+    const QItemSelectionModel::SelectionFlags command = QTreeWidget::selectionCommand(index, event);
+    if (command == QItemSelectionModel::NoUpdate)
+        return command;
+    return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
 }
 
 QTreeWidgetItem* TreeListAdapter::AddTopLevel()
@@ -73,6 +145,7 @@ void TreeListAdapter::Clear()
     SilentScope silent(m_silent);
     clear();
     setCurrentItem(nullptr);
+    HighlightFocused();
 }
 
 void TreeListAdapter::FreeNode(QTreeWidgetItem* node)
@@ -87,6 +160,7 @@ void TreeListAdapter::FreeNode(QTreeWidgetItem* node)
     delete node;
     if (currentItem() != next)
         setCurrentItem(next);
+    HighlightFocused();
 }
 
 QTreeWidgetItem* TreeListAdapter::FocusAfterFreeing(const QTreeWidgetItem* node) const
@@ -107,6 +181,7 @@ void TreeListAdapter::SetFocusedSilently(QTreeWidgetItem* node)
 {
     SilentScope silent(m_silent);
     setCurrentItem(node);
+    HighlightFocused();
 }
 
 int TreeListAdapter::Level(const QTreeWidgetItem* node)

@@ -13,7 +13,10 @@
 // - SetFocused() and the user's moves report the change through ChangeNode at once;
 // - freeing the focused row (or a row holding it) moves the focus without a report: to the
 //   previous row at the same level, else to the parent row, else to the next row at the same
-//   level, else to none.
+//   level, else to none;
+// - the highlighted row is always the focused row, whatever moved the focus (keys, clicks, a
+//   handler of ChangeNode moving it on, rows freed), so commands on the focused row act on
+//   what the user sees highlighted.
 // Use ChangeNode, not the widget's own current-item signals, which also fire on silent moves.
 class TreeListAdapter : public QTreeWidget
 {
@@ -72,12 +75,34 @@ class TreeListAdapter : public QTreeWidget
     void RepaintAll() { viewport()->update(); }
 
     QTreeWidgetItem* NodeOfIndex(const QModelIndex& index) const { return itemFromIndex(index); }
+    // A handle on a row that turns empty when the row is freed: what a handler that lets window
+    // messages run keeps in place of the row.
+    QPersistentModelIndex Guard(QTreeWidgetItem* node) const { return indexFromItem(node); }
+    QTreeWidgetItem* NodeOf(const QPersistentModelIndex& guard) const
+    {
+        return guard.isValid() ? itemFromIndex(guard) : nullptr;
+    }
 
   signals:
     void ChangeNode(QTreeWidgetItem* oldNode, QTreeWidgetItem* newNode);
 
+  protected:
+    // The view selects what lies under the mouse or the key's target after the focus change
+    // was reported, so a handler that moved the focus on would leave the highlight behind: every
+    // input ends with the focused row highlighted.
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+
   private:
     void OnCurrentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    // Highlights the focused row alone (nothing without one).
+    void HighlightFocused();
     QTreeWidgetItem* FocusAfterFreeing(const QTreeWidgetItem* node) const;
 
     QList<QIcon> m_images;

@@ -400,6 +400,18 @@ TEST_F(DatabaseCommandsTest, CommandsAreDisabledWhileARunLetsWindowMessagesThrou
     EXPECT_EQ(Catalog(0)->Roots.Count(), 3);
 }
 
+TEST_F(DatabaseCommandsTest, ATreeRebuiltWhileADatabaseLoadsShowsItWhenLoaded)
+{
+    TwoDatabases();
+    WriteDatabaseFile("C:\\prog\\shared.qdb", "Shared");
+    // Runs at the first window messages the load lets through, and frees the row it made.
+    QTimer::singleShot(0, &Window(), [&] { Window().RefreshDatabaseTree(); });
+    Window().OpenDatabase("C:\\prog\\shared.qdb", false);
+    EXPECT_EQ(Rows(), (Lines{"Alpha 0 / 0", "  C:\\a 0 / 0", "  C:\\b 0 / 0", "Beta 0 / 0", "Shared 0 / 0"}));
+    ASSERT_EQ(Manager().Catalogs.Count(), 3);
+    EXPECT_EQ(Catalog(2)->Name, "Shared");
+}
+
 TEST_F(DatabaseCommandsTest, EndToEndAsAUser)
 {
     OpenOnDatabases();

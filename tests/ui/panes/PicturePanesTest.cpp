@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <vector>
 
@@ -168,4 +169,48 @@ TEST_F(PicturePanesTest, PanningMovesTheOtherPaneInProportion)
     panes.ApplyFullSize(false);
     panes.ImageMouseDown(panes.ImageThumbs, Qt::LeftButton, 10, 10);
     EXPECT_FALSE(panes.FDraggingThumbs);
+}
+
+TEST_F(PicturePanesTest, AnEmptiedPaneInFitViewStillFitsTheNextPicture)
+{
+    panes.ApplyFullSize(false);
+    ClientArea(300, 200);
+    TodaImage* image = panes.ImageThumbs;
+    dir.write("notes.txt", "hello");
+    dir.write("broken.jpg", "\xFF\xD8\xFF\xE0 not a picture");
+    for (const char* empty : {"notes.txt", "broken.jpg"}) {
+        panes.LoadImageFile(Drive(empty), image, 0, 0);
+        EXPECT_FALSE(image->HasGraphic()) << empty;
+        EXPECT_EQ(image->size(), QSize(300, 200)) << empty;
+        panes.LoadImageFile(Write("wide.jpg", 600, 300), image, 0, 0);
+        EXPECT_EQ(image->PictureRect(), QRect(0, 0, 300, 150)) << empty;
+    }
+    panes.ClearPicture(image);
+    EXPECT_EQ(image->size(), QSize(300, 200));
+}
+
+TEST_F(PicturePanesTest, ALoadSupersededWhileWindowMessagesRunLeavesItsPaneAlone)
+{
+    TodaImage* image = panes.ImageThumbs;
+    const std::string first = Write("first.jpg", 64, 48);
+    const std::string second = Write("second.jpg", 32, 24);
+
+    // A newer load into the same pane, run by the first load's window messages, wins.
+    bool newer = false;
+    QTimer::singleShot(0, &panes, [&] { newer = panes.LoadImageFile(second, image, 0, 0); });
+    EXPECT_FALSE(panes.LoadImageFile(first, image, 0, 0));
+    EXPECT_TRUE(newer);
+    EXPECT_EQ(image->Picture().size(), QSize(32, 24));
+
+    // So does clearing the pane.
+    QTimer::singleShot(0, &panes, [&] { panes.ClearPicture(image); });
+    EXPECT_FALSE(panes.LoadImageFile(first, image, 0, 0));
+    EXPECT_FALSE(image->HasGraphic());
+
+    // A load into the other pane meanwhile leaves this one's load standing.
+    QTimer::singleShot(0, &panes, [&] { panes.LoadImageFile(second, panes.ImageBase, 0, 0); });
+    EXPECT_TRUE(panes.LoadImageFile(first, image, 0, 0));
+    EXPECT_EQ(image->Picture().size(), QSize(64, 48));
+    EXPECT_EQ(panes.ImageBase->Picture().size(), QSize(32, 24));
+    EXPECT_TRUE(services.messages.empty());
 }

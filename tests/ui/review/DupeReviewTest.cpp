@@ -213,25 +213,27 @@ TEST_F(ReviewTest, SelectingRowsShowsTheirFilesAndKeepsOneGroupOpen)
          "b1.jpg"},
         {"up from the first member", [this] { list->SetFocused(Row("b1.jpg")); }, "b1.jpg", "b1.jpg", "b1.jpg",
          "b1.jpg"},
+        // Both panes show the focused row's group, also when its group row was never selected.
         {"member of a group opened by hand",
          [this] {
              list->Expand(Row("b0.jpg"), true);
              list->SetFocused(Row("m02.jpg"));
          },
-         "m02.jpg", "b1.jpg", "m02.jpg", "b0.jpg"},
+         "m02.jpg", "b0.jpg", "m02.jpg", "b0.jpg"},
         {"group row, side by side off",
          [this] {
              panes->ApplySideBySide(false);
              list->SetFocused(Row("b2.jpg"));
          },
-         "b2.jpg", "b1.jpg", "b2.jpg", "b2.jpg"},
-        {"the same group row, side by side on again",
+         "b2.jpg", "b0.jpg", "b2.jpg", "b2.jpg"},
+        {"its member, side by side on again",
          [this] {
              panes->ApplySideBySide(true);
              list->SetFocused(Row("m21.jpg"));
-             list->SetFocused(Row("b2.jpg"));
          },
          "m21.jpg", "b2.jpg", "m21.jpg", "b2.jpg"},
+        {"back up to the group row", [this] { list->SetFocused(Row("b2.jpg")); }, "b2.jpg", "b2.jpg", "b2.jpg",
+         "b2.jpg"},
     };
     for (const Step& step : steps) {
         step.act();

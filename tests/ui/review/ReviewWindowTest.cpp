@@ -1,7 +1,9 @@
+#include "ui/configure/ConfigurePage.h"
 #include "ui/panes/PicturePanes.h"
 #include "ui/panes/TodaImage.h"
 #include "ui/review/DupeReview.h"
 #include "ui/util/WindowFixture.h"
+#include "ui/widgets/RadioGroup.h"
 #include "ui/widgets/TreeListAdapter.h"
 
 #include "engine/search/TTWDupeChild.h"
@@ -15,6 +17,7 @@
 #include "util/ScopedEnv.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QScrollArea>
 #include <QSplitter>
@@ -38,9 +41,8 @@ class ReviewWindow : public qvtest::WindowFixture
                            qvtools::EncodeJpeg(picture, {90, false, false, true}));
     }
 
-    // Two pictures with a smaller copy each, and one picture alone; analysed and searched in the
-    // engine, whose groups reach the window through its handler as during a search.
-    void AnalyseAndSearch()
+    // Two pictures with a smaller copy each, and one picture alone, analysed.
+    void AnalysePhotos()
     {
         drive.mkdir("photos");
         const qv::Bitmap a = qvtools::PhotoLikePicture(400, 300, 1);
@@ -61,6 +63,15 @@ class ReviewWindow : public qvtest::WindowFixture
         root->SetPath("C:\\photos");
         m.RefreshAll();
         m.AnalyzeAll(true, true);
+        QApplication::processEvents(); // the run commands come back once the run is over
+    }
+
+    // The photos searched in the engine, whose groups reach the window through its handler as
+    // during a search.
+    void AnalyseAndSearch()
+    {
+        AnalysePhotos();
+        TTWCatalogManager& m = *Window().TWCatalogManager1;
         m.CheckImgRatio = true;
         m.ImgRatioDiff = 0.05;
         m.BCListOption = bcCompareAll;
@@ -174,4 +185,60 @@ TEST_F(ReviewWindow, TheListHeightIsKeptInTheSettings)
     std::ifstream in(ProgramFile("quorvane.ini"));
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("pDupeList_Height=170"), std::string::npos) << text;
+}
+
+TEST_F(ReviewWindow, ThePicturePanesKeepAUsableHeight)
+{
+    constexpr int kUsable = 120;
+    TfMain& w = Open();
+    Trigger("taCompare");
+    QApplication::processEvents();
+    // At the first start the list's stored height of 200 would leave the panes too low.
+    EXPECT_GE(w.pImages->height(), kUsable);
+    EXPECT_GE(w.pDupeList->height(), 150); // the side panel's buttons stay in view
+
+    // The list dragged as large as it goes in the maximised window, then the window restored.
+    w.showMaximized();
+    QApplication::processEvents();
+    QSplitterHandle* handle = w.Splitter2->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip + QPoint(0, w.height()));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(0, w.height()));
+    QApplication::processEvents();
+    EXPECT_GT(w.pDupeList->height(), 300);
+    EXPECT_GE(w.pImages->height(), kUsable);
+    w.showNormal();
+    QApplication::processEvents();
+    EXPECT_GE(w.pImages->height(), kUsable);
+    EXPECT_GT(w.sbThumbs->viewport()->height(), kUsable / 2);
+
+    // A stored height beyond the window, and the smallest window.
+    w.SetDupeListHeight(2000);
+    w.resize(w.minimumSize());
+    QApplication::processEvents();
+    EXPECT_GE(w.pImages->height(), kUsable);
+}
+
+TEST_F(ReviewWindow, TheRowASearchFocusesIsShown)
+{
+    TfMain& w = Open();
+    Trigger("taCompare");
+    AnalysePhotos();
+    w.pConfigure->rgListCreationOptions->SetItemIndex(2); // every file with every other
+    Trigger("taDoScan");
+    TreeListAdapter* list = w.tlDupeList;
+    ASSERT_GE(list->TopLevelCount(), 1);
+    // The first group is shown from its first member, which is the one highlighted row.
+    QTreeWidgetItem* first = list->TopLevel(0);
+    ASSERT_EQ(list->Focused(), first->child(0));
+    EXPECT_EQ(list->selectedItems(), QList<QTreeWidgetItem*>{first->child(0)});
+    const TTWFileNode* base = TDupeReview::FileOfNode(first);
+    const TTWFileNode* member = TDupeReview::FileOfNode(first->child(0));
+    EXPECT_EQ(w.ImageBase->Tag, reinterpret_cast<quintptr>(base));
+    EXPECT_EQ(w.ImageBase->Picture().size(), QSize(base->Width, base->Height));
+    EXPECT_EQ(w.ImageThumbs->Picture().size(), QSize(member->Width, member->Height));
+    Trigger("taTWMarkDelete");
+    EXPECT_TRUE(member->Marked);
+    EXPECT_FALSE(base->Marked);
 }

@@ -1,0 +1,285 @@
+#include "ui/panes/PicturePanes.h"
+#include "ui/panes/TodaImage.h"
+#include "ui/review/DupeReview.h"
+#include "ui/util/WindowFixture.h"
+#include "ui/widgets/TreeListAdapter.h"
+
+#include "engine/search/TTWDupeChild.h"
+#include "engine/search/TTWDupeParent.h"
+#include "engine/tree/TTWCatalog.h"
+#include "engine/tree/TTWCatalogManager.h"
+#include "engine/tree/TTWFileNode.h"
+#include "engine/tree/TTWFolderNode.h"
+#include "engine/tree/TTWRootNode.h"
+
+#include "PictureWriter.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// What the user sees highlighted in the duplicate list is what the panes show and what the
+// commands act on, also with keys typed while pictures load.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReviewFocus : public qvtest::WindowFixture
+{
+  protected:
+    // The window on the duplicate page with one group per entry, of that many members: group g
+    // is headed by "b<g>.jpg" with the members "m<g>-1.jpg", "m<g>-2.jpg" ... Every file is a
+    // picture of a size of its own, so the panes show which file they hold; when `distinct` is
+    // given, only that group's files have pictures of their own and all others share one.
+    void OpenOnGroups(const std::vector<int>& members, int distinct = -1)
+    {
+        TfMain& w = Open();
+        w.resize(900, 800);
+        Trigger("taCompare");
+        QApplication::processEvents();
+        TTWCatalogManager& m = *w.TWCatalogManager1;
+        TTWRootNode* root = m.AddCatalog()->AddRoot();
+        root->Path = "C:\\pics";
+        root->RootFolder->Name = "C:\\pics";
+        folder = root->RootFolder;
+        drive.mkdir("pics");
+        if (distinct >= 0)
+            qvtools::WriteFile((drive.path() / "filler.jpg").string(), Jpeg(8, 8));
+        for (int g = 0; g < static_cast<int>(members.size()); ++g) {
+            const bool shared = distinct >= 0 && g != distinct;
+            TTWFileNode* base = File("b" + std::to_string(g) + ".jpg", shared);
+            auto* group = m.DupeGroups.emplace_back(std::make_unique<TTWDupeParent>(base)).get();
+            for (int k = 1; k <= members[static_cast<std::size_t>(g)]; ++k)
+                group->AddChild(File("m" + std::to_string(g) + "-" + std::to_string(k) + ".jpg", shared))->Errors = k;
+            w.TWCatalogManager1DupeFound(group);
+        }
+        list = w.tlDupeList;
+        list->setFocus();
+        QApplication::processEvents();
+    }
+
+    static std::vector<std::uint8_t> Jpeg(int width, int height)
+    {
+        return qvtools::EncodeJpeg(qvtools::PhotoLikePicture(width, height, 3), {85, false, false, true});
+    }
+
+    TTWFileNode* File(const std::string& name, bool shared)
+    {
+        const fs::path path = drive.path() / "pics" / name;
+        if (shared) {
+            fs::create_hard_link(drive.path() / "filler.jpg", path);
+        } else {
+            const int i = static_cast<int>(sizes.size());
+            const std::pair<int, int> size{16 + i % 64, 16 + i / 64};
+            qvtools::WriteFile(path.string(), Jpeg(size.first, size.second));
+            sizes[size] = name;
+        }
+        return files[name] = folder->AddFile(name);
+    }
+
+    static std::string Name(const QTreeWidgetItem* row)
+    {
+        const TTWFileNode* file = TDupeReview::FileOfNode(row);
+        return file ? file->Name.substr(0, file->Name.size() - 4) : "";
+    }
+    std::string Focused() const { return Name(list->Focused()); }
+    std::string Highlighted() const
+    {
+        std::string names;
+        for (const QTreeWidgetItem* row : list->selectedItems())
+            names += (names.empty() ? "" : ",") + Name(row);
+        return names;
+    }
+    std::string Shown(const TodaImage* image) const
+    {
+        const auto it = sizes.find({image->Picture().width(), image->Picture().height()});
+        return image->HasGraphic() && it != sizes.end() ? it->second.substr(0, it->second.size() - 4) : "";
+    }
+
+    QTreeWidgetItem* Row(const std::string& name) const
+    {
+        for (int i = 0; i < list->TopLevelCount(); ++i) {
+            QTreeWidgetItem* group = list->TopLevel(i);
+            if (Name(group) == name)
+                return group;
+            for (int j = 0; j < group->childCount(); ++j)
+                if (Name(group->child(j)) == name)
+                    return group->child(j);
+        }
+        return nullptr;
+    }
+
+    void Click(const std::string& name)
+    {
+        QTreeWidgetItem* row = Row(name);
+        ASSERT_NE(row, nullptr) << name;
+        list->scrollToItem(row);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+    }
+    void Key(Qt::Key key) { QTest::keyClick(list, key); }
+    // Keys that arrive while the next load lets window messages run.
+    void TypeAhead(Qt::Key key, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            QCoreApplication::postEvent(list, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+    }
+
+    // The focused row alone is highlighted, the right pane shows its file and the left pane its
+    // group's base file.
+    void ExpectShowsFocused(const std::string& what) const
+    {
+        const QTreeWidgetItem* focused = list->Focused();
+        ASSERT_NE(focused, nullptr) << what;
+        EXPECT_EQ(Highlighted(), Focused()) << what;
+        EXPECT_EQ(Shown(Window().ImageThumbs), Focused()) << what;
+        EXPECT_EQ(Shown(Window().ImageBase), Name(focused->parent() ? focused->parent() : focused)) << what;
+    }
+    std::string Marked() const
+    {
+        std::string names;
+        for (const auto& [name, file] : files)
+            if (file->Marked)
+                names += (names.empty() ? "" : ",") + name;
+        return names;
+    }
+    bool OnDisk(const std::string& name) const { return fs::exists(drive.path() / "pics" / (name + ".jpg")); }
+
+    TfMain& Window() const { return *window; }
+
+    TTWFolderNode* folder = nullptr;
+    TreeListAdapter* list = nullptr;
+    std::map<std::pair<int, int>, std::string> sizes;
+    std::map<std::string, TTWFileNode*> files;
+};
+
+} // namespace
+
+TEST_F(ReviewFocus, TheHighlightedRowIsTheShownRowTheCommandsActOn)
+{
+    OpenOnGroups({2, 3, 1, 2, 2});
+    QApplication::setActiveWindow(&Window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* focused;
+    };
+    const Step steps[] = {
+        {"a click on a group row opens it on its first member", [this] { Click("b1"); }, "m1-1"},
+        {"down to the next member", [this] { Key(Qt::Key_Down); }, "m1-2"},
+        {"down to the last member", [this] { Key(Qt::Key_Down); }, "m1-3"},
+        {"down onto the next group row", [this] { Key(Qt::Key_Down); }, "m2-1"},
+        {"up onto its group row, whose base file shows already", [this] { Key(Qt::Key_Up); }, "b2"},
+        {"up onto the closed group row above", [this] { Key(Qt::Key_Up); }, "m1-1"},
+        {"a click on a group row below an open group, which closes", [this] { Click("b3"); }, "m3-1"},
+        {"a click on a member row", [this] { Click("m3-2"); }, "m3-2"},
+        {"a click on a group row above", [this] { Click("b0"); }, "m0-1"},
+        {"F11 drops the first member: its group row", [this] { Key(Qt::Key_F11); }, "b0"},
+        {"down to the group's last member", [this] { Key(Qt::Key_Down); }, "m0-2"},
+        {"F6 deletes it and its group goes: the next group", [this] { Key(Qt::Key_F6); }, "m1-1"},
+        {"F5 marks what is highlighted", [this] { Key(Qt::Key_F5); }, "m1-1"},
+        {"down again", [this] { Key(Qt::Key_Down); }, "m1-2"},
+        {"space marks it too", [this] { Key(Qt::Key_Space); }, "m1-2"},
+        {"F11 drops a later member: the one before", [this] { Key(Qt::Key_F11); }, "m1-1"},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(Focused(), step.focused) << step.what;
+        ExpectShowsFocused(step.what);
+    }
+    EXPECT_FALSE(OnDisk("m0-2"));
+    for (const char* name : {"b0", "m0-1", "b1", "m1-1", "m1-2"})
+        EXPECT_TRUE(OnDisk(name)) << name;
+    EXPECT_EQ(Marked(), "m1-1.jpg,m1-2.jpg");
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(ReviewFocus, TheFirstRowFocusedWithoutBeingShownIsShownOnAClick)
+{
+    OpenOnGroups({2, 1});
+    ASSERT_EQ(Focused(), "b0");
+    Click("b0");
+    EXPECT_EQ(Focused(), "m0-1");
+    ExpectShowsFocused("click on the focused first row");
+}
+
+class TypedAhead : public ReviewFocus, public ::testing::WithParamInterface<std::pair<int, const char*>>
+{
+};
+
+// The keys posted before the click arrive while its first picture loads; each moves the focus
+// one row on through the groups it opens: b1 m1-1 m1-2 m1-3 b2 m2-1 b3 m3-1 m3-2. A group row
+// reached last opens on its first member once its base file shows.
+TEST_P(TypedAhead, KeysTypedWhilePicturesLoadEndWithTheFocusedRowShown)
+{
+    const auto [keys, focused] = GetParam();
+    OpenOnGroups({2, 3, 1, 2, 2});
+    TypeAhead(Qt::Key_Down, keys);
+    Click("b1");
+    QApplication::processEvents();
+    EXPECT_EQ(Focused(), focused);
+    ExpectShowsFocused(std::to_string(keys) + " keys");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TypedAhead,
+                         ::testing::Values(std::pair{2, "m1-2"}, std::pair{3, "m1-3"}, std::pair{4, "m2-1"},
+                                           std::pair{6, "m3-1"}, std::pair{8, "m3-2"}));
+
+TEST_F(ReviewFocus, ThousandsOfKeysTypedAheadOnALongList)
+{
+    // 2,200 groups of two members, three rows each; 6,400 rows down from the second group row
+    // lands on group 2134's first member, the only group with pictures of their own.
+    OpenOnGroups(std::vector<int>(2200, 2), 2134);
+    TypeAhead(Qt::Key_Down, 6400);
+    Click("b1");
+    QApplication::processEvents();
+    EXPECT_EQ(Focused(), "m2134-1");
+    ExpectShowsFocused("6,400 keys");
+}
+
+struct LoadCommand
+{
+    const char* command;
+    const char* focused; // at the end
+    const char* rows;    // the group rows left
+};
+
+class CommandDuringLoad : public ReviewFocus, public ::testing::WithParamInterface<LoadCommand>
+{
+};
+
+TEST_P(CommandDuringLoad, ActsOnTheHighlightedRowAndTheFocusedRowIsShownAfterwards)
+{
+    const LoadCommand& c = GetParam();
+    OpenOnGroups({2, 3, 1});
+    // Runs at the first window messages the load of b1's base file lets through.
+    QTimer::singleShot(0, &Window(), [&] { Trigger(c.command); });
+    Click("b1");
+    QApplication::processEvents();
+    std::string rows;
+    for (int i = 0; i < list->TopLevelCount(); ++i)
+        rows += (rows.empty() ? "" : " ") + Name(list->TopLevel(i));
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(Focused(), c.focused);
+    ExpectShowsFocused(c.command);
+    EXPECT_EQ(OnDisk("b1"), std::string(c.command) != "taTWDelete");
+    EXPECT_EQ(Marked(), std::string(c.command) == "taTWMarkDelete" ? "b1.jpg" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandDuringLoad,
+                         ::testing::Values(
+                             // Group b1 goes with its row: the group before it opens on its first member.
+                             LoadCommand{"taTWRemoveFromList", "m0-1", "b0 b2"},
+                             LoadCommand{"taTWDelete", "m0-1", "b0 b2"},
+                             // The mark goes to b1, highlighted while its base file loads; then the group opens.
+                             LoadCommand{"taTWMarkDelete", "m1-1", "b0 b1 b2"}));
