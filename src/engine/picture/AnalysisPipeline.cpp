@@ -70,6 +70,18 @@ std::size_t AnalysisPipeline::PeakBytes() const
     return m_peakBytes;
 }
 
+std::size_t AnalysisPipeline::HeldBytes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_bytes;
+}
+
+void AnalysisPipeline::WaitUntilWalkLeft(std::unique_lock<std::mutex>& lock, std::size_t position)
+{
+    // The walk takes the next file only once it is done with this one.
+    m_readerCv.wait(lock, [&] { return m_stop || m_passed > position + 1; });
+}
+
 void AnalysisPipeline::Add(const TTWFileNode* file, std::string path, AnalysisNeeds needs)
 {
     std::lock_guard lock(m_mutex);
@@ -212,7 +224,7 @@ void AnalysisPipeline::ReaderLoop() noexcept
             m_doneCv.notify_all();
             // The walk reads a large file itself; reading on meanwhile would make two readers.
             if (file && stamp.size > 0)
-                m_readerCv.wait(lock, [&] { return m_stop || m_passed > index; });
+                WaitUntilWalkLeft(lock, index);
             continue;
         }
         const auto size = static_cast<std::size_t>(stamp.size);
@@ -263,7 +275,7 @@ void AnalysisPipeline::ReaderLoop() noexcept
             m_doneCv.notify_all();
             // The walk decodes the picture itself with nothing else held, as it would alone.
             if (read && !fits)
-                m_readerCv.wait(lock, [&] { return m_stop || m_passed > index; });
+                WaitUntilWalkLeft(lock, index);
             continue;
         }
         item.content = std::move(content);

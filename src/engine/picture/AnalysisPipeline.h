@@ -52,7 +52,7 @@ struct PreparedAnalysis
 // turn and does everything observable itself. Files too large to keep, pictures whose decoding
 // would not fit in the memory bound, empty or unreadable files are left to the walk, and so is
 // everything once Stop is called. The reader stops at a file left to the walk until the walk has
-// passed it, so nothing else is held while the walk analyses it.
+// left it, so nothing else is read or held while the walk analyses it.
 class AnalysisPipeline
 {
   public:
@@ -85,8 +85,9 @@ class AnalysisPipeline
     // Nothing more is prepared or taken; work under way is finished and dropped.
     void Stop();
 
-    // The most memory held at once for content and decoding, in bytes.
+    // The most memory held at once for content and decoding, and what is held now, in bytes.
     std::size_t PeakBytes() const;
+    std::size_t HeldBytes() const;
 
     // Counts the prepared results that a walk took, over the program's life (for tests and
     // benchmarks, which check that the look-ahead works at all).
@@ -116,6 +117,8 @@ class AnalysisPipeline
     };
 
     void ReaderLoop() noexcept;
+    // Until the walk has left the file at `position`, which it analyses itself.
+    void WaitUntilWalkLeft(std::unique_lock<std::mutex>& lock, std::size_t position);
     void WorkerLoop() noexcept;
     // Reads the file whole; false when it changed while it was read.
     static bool ReadWhole(InputFile& file, std::vector<std::uint8_t>& content, const FileStamp& stamp);
