@@ -98,8 +98,9 @@ TEST(AtomicFileWriter, CommitRemovesOnlyTheTargetsOwnLeftoverFiles)
 {
     qvtest::TempDriveC dir;
     dir.write("list.twc", "old");
-    const std::vector<std::string> kept = {".list.twc.0BADF00D.tmp", ".list.twc.0badf00.tmp", ".list.twc.0badf00d.tmp~",
-                                           ".other.twc.0badf00d.tmp", "list.twc.0badf00d.tmp",  ".list.twc.notes.tmp"};
+    const std::vector<std::string> kept = {".list.twc.0BADF00D.tmp",  ".list.twc.0badf00.tmp",
+                                           ".list.twc.0badf00d.tmp~", ".other.twc.0badf00d.tmp",
+                                           "list.twc.0badf00d.tmp",   ".list.twc.notes.tmp"};
     for (const std::string& name : kept)
         dir.write(name, "someone else's");
     dir.write(".list.twc.0badf00d.tmp", "left by a killed save");

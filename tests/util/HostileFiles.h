@@ -2,8 +2,9 @@
 
 // Writes the hand-made hostile files that fuzzing cannot reach within its input size: databases
 // with many entries, long names or deep nesting, catalog lists with huge keys, INI files of many
-// keys or sections, run-length bitmaps declaring far more pixels than their data holds. Each is named for what it holds. The tiny ones (pictures, odd values, a CR
-// in a path) are checked in under tests/data/hostile. Header-only, for the tests and the bench.
+// keys or sections, run-length bitmaps declaring far more pixels than their data holds. Each is named for what it
+// holds. The tiny ones (pictures, odd values, a CR in a path) are checked in under tests/data/hostile. Header-only, for
+// the tests and the bench.
 
 #include "engine/storage/ValueWriter.h"
 #include "platform/ByteStreams.h"
@@ -244,9 +245,9 @@ inline std::vector<std::filesystem::path> WriteGenerated(const std::filesystem::
     IniManySections(p("ini-many-sections.ini"), (big ? 16 : 1) * 1024 * 1024);
     RunLengthBlank(p("pic-rle4-2097152x128.bmp"), true, 2097152, 128);
     RunLengthBlank(p("pic-rle8-268435456x1.bmp"), false, 268435456, 1);
-    return {p("qdb-many-files.qdb"),       p("qdb-long-names.qdb"),       p("qdb-deep-4000.qdb"),
-            p("qdb-deep-long-names.qdb"),  p("twc-huge-key-1000.twc"),    p("ini-many-keys.ini"),
-            p("ini-many-sections.ini"),    p("pic-rle4-2097152x128.bmp"), p("pic-rle8-268435456x1.bmp")};
+    return {p("qdb-many-files.qdb"),      p("qdb-long-names.qdb"),       p("qdb-deep-4000.qdb"),
+            p("qdb-deep-long-names.qdb"), p("twc-huge-key-1000.twc"),    p("ini-many-keys.ini"),
+            p("ini-many-sections.ini"),   p("pic-rle4-2097152x128.bmp"), p("pic-rle8-268435456x1.bmp")};
 }
 
 } // namespace hostile

@@ -8,11 +8,31 @@
 #include <atomic>
 #include <new>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace qv {
 
 namespace {
 
 std::atomic<std::uint64_t> g_used{0};
+
+// By default the C library serves blocks of up to 32 MiB, once it has freed one that large,
+// from an arena of the thread that asks, and each arena keeps up to twice that when freed, for
+// as long as the process lives. Every worker decoding large pictures would so keep its own tens
+// of MiB beside the bound. Large blocks are taken from and given back to the system directly.
+void GiveLargeBlocksBack() noexcept
+{
+#if defined(__GLIBC__)
+    static const bool set = [] {
+        mallopt(M_MMAP_THRESHOLD, 4 << 20);
+        mallopt(M_TRIM_THRESHOLD, 8 << 20);
+        return true;
+    }();
+    (void)set;
+#endif
+}
 
 } // namespace
 
@@ -29,6 +49,7 @@ std::uint64_t AnalysisPipeline::UsedCount() noexcept
 AnalysisPipeline::AnalysisPipeline(unsigned workers, std::size_t aheadBytes, std::size_t aheadFiles)
     : m_aheadBytes(aheadBytes), m_aheadFiles(std::max<std::size_t>(aheadFiles, 1))
 {
+    GiveLargeBlocksBack();
     try {
         m_threads.reserve(std::size_t{workers} + 1);
         m_threads.emplace_back([this] { ReaderLoop(); });

@@ -13,10 +13,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <stdexcept>
-#include <thread>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -101,7 +101,7 @@ TEST_F(AnalysisPipelineTest, PicturesCountTheirDecodingAgainstTheBound)
     std::vector<TTWFileNode*> files;
     for (int i = 0; i < 6; ++i)
         files.push_back(Bitmap("small" + std::to_string(i) + ".bmp", 400 + i)); // about 0.95 MiB each
-    TTWFileNode* large = Bitmap("large.bmp", 700);                                // about 2.9 MiB
+    TTWFileNode* large = Bitmap("large.bmp", 700);                              // about 2.9 MiB
     files.push_back(large);
     for (int i = 0; i < 3; ++i)
         files.push_back(Bitmap("after" + std::to_string(i) + ".bmp", 410 + i));

@@ -339,13 +339,13 @@ TEST(BmpReader, RunLengthMovesClipsAndStopsSafely)
     // before its bitmap is allocated.
     const std::vector<std::uint8_t> end = {0, 1};
     const std::string invalid = "Bitmap image is not valid";
-    for (const auto& [width, height, outcome] : std::vector<std::tuple<std::uint32_t, std::uint32_t, std::string>>{
-             {1024, 1024, ""},
-             {1025, 1024, invalid},
-             {1u << 21, 128, invalid},
-             {1u << 28, 1, invalid},
-             {1, 1u << 28, invalid},
-             {16384, 16384, invalid}})
+    for (const auto& [width, height, outcome] :
+         std::vector<std::tuple<std::uint32_t, std::uint32_t, std::string>>{{1024, 1024, ""},
+                                                                            {1025, 1024, invalid},
+                                                                            {1u << 21, 128, invalid},
+                                                                            {1u << 28, 1, invalid},
+                                                                            {1, 1u << 28, invalid},
+                                                                            {16384, 16384, invalid}})
         EXPECT_EQ(SignatureError(Drive(dir.write("blank.bmp", RunLengthBmp(end, width, height)))), outcome)
             << width << " x " << height;
     // Data that does fill a larger picture passes.
