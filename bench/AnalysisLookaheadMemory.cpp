@@ -1,8 +1,13 @@
-// Analyses a folder of 200 pictures of 64 MiB each (a 12-megapixel JPEG padded behind its end
-// marker, the others hard links to it) and prints the growth of the process's peak memory: with
-// workers reading ahead it must stay within the look-ahead's bound on held content, plus what
-// the decoders use, however many files wait.
-//   AnalysisLookaheadMemory [FILES [WORKERS]]   (default 200 files, as many workers as cores)
+// Peak memory of an analysis with workers reading and decoding ahead, against the analysis file
+// by file, on three folders (in each, one file and hard links to it):
+// - pictures of 64 MiB each (a 12-megapixel JPEG padded behind its end marker): the content held
+//   ahead stays within the look-ahead's bound, however many files wait;
+// - eight 2^28-pixel GIFs: decoding one takes about 1 GiB, more than the bound, so each is
+//   analysed in place, alone;
+// - ten 48-megapixel GIFs: each fits within the bound, so workers decode them one or two at a time.
+// Goal: with workers, the peak within the file-by-file peak + 512 MiB, and every file's results
+// (CRC, size, signature, error) the same as file by file.
+//   AnalysisLookaheadMemory [FILES [WORKERS]]   (default 200 padded files, as many workers as cores)
 #include "engine/picture/AnalysisPipeline.h"
 #include "engine/tree/TTWCatalog.h"
 #include "engine/tree/TTWCatalogManager.h"
@@ -16,17 +21,24 @@
 #include "PictureWriter.h"
 #include "util/FakeDrive.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
+constexpr std::size_t kGoalAbove = 512 * kMiB;
 
 // A figure of /proc/self/status in bytes ("VmRSS", "VmHWM").
 std::size_t StatusBytes(const std::string& key)
@@ -39,9 +51,60 @@ std::size_t StatusBytes(const std::string& key)
     return 0;
 }
 
-// Peak memory growth of one analysis of everything, in bytes.
-std::size_t PeakGrowth(TTWCatalogManager& manager, TTWFolderNode* folder, int workers, double& seconds)
+// Makes a file in a child process, so that this one stays small.
+void InChild(const std::function<void()>& make)
 {
+    const pid_t child = fork();
+    if (child == 0) {
+        make();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+// count names in folder: the first file written by make, the others hard links to it.
+void MakeFolder(const fs::path& folder, const char* extension, int count,
+                const std::function<void(const fs::path&)>& make)
+{
+    fs::create_directories(folder);
+    const fs::path first = folder / (std::string("P_0000") + extension);
+    InChild([&] { make(first); });
+    for (int i = 1; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "P_%04d%s", i, extension);
+        fs::create_hard_link(first, folder / name);
+    }
+}
+
+// A smooth picture of palette indices with shapes, as a large scan compresses.
+void WriteLargeGif(const fs::path& path, int width, int height)
+{
+    std::vector<qvtools::Rgb> palette(256);
+    for (int i = 0; i < 256; ++i)
+        palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                                                static_cast<std::uint8_t>((i * 7) & 255)};
+    qvtools::WriteGifRows(path.string(), width, height, palette, [&](int y, std::uint8_t* row) {
+        for (int x = 0; x < width; ++x)
+            row[x] = static_cast<std::uint8_t>((x / 97 + y / 89 + ((x / 1024) ^ (y / 1024)) * 37) & 255);
+    });
+}
+
+struct Run
+{
+    std::size_t peak = 0; // growth over the memory before, in bytes
+    double seconds = 0;
+    std::map<std::string, std::string> results; // by path
+};
+
+// One analysis of everything in the manager's trees, with the given workers.
+Run Analyse(TTWCatalogManager& manager, TTWFolderNode* folder, int workers)
+{
+    Run run;
+    std::map<std::string, std::string> errors;
+    manager.OnAnalyzeFileError = [&](TTWFileNode* f, bool, bool, const std::exception& e) {
+        errors[f->GetFullPath()] = e.what();
+    };
     for (TTWFileNode* f = folder->FirstFile; f != nullptr; f = f->Next) {
         f->CRC = 0;
         f->Signature.Reset();
@@ -51,9 +114,43 @@ std::size_t PeakGrowth(TTWCatalogManager& manager, TTWFolderNode* folder, int wo
     std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
     const auto start = qvbench::Clock::now();
     manager.AnalyzeAll(true, true);
-    seconds = qvbench::Seconds(start);
+    run.seconds = qvbench::Seconds(start);
     const std::size_t peak = StatusBytes("VmHWM");
-    return peak > before ? peak - before : 0;
+    run.peak = peak > before ? peak - before : 0;
+    for (TTWFileNode* f = folder->FirstFile; f != nullptr; f = f->Next) {
+        std::string line =
+            std::to_string(f->CRC) + " " + std::to_string(f->Width) + "x" + std::to_string(f->Height) + " ";
+        if (const std::uint8_t* s = f->Signature.Get())
+            for (std::size_t i = 0; i < qv::SignatureBlock::Size; ++i)
+                line += static_cast<char>('0' + s[i]);
+        line += " " + errors[f->GetFullPath()];
+        run.results[f->GetFullPath()] = line;
+    }
+    return run;
+}
+
+// Analyses the folder file by file, then with workers, and prints both; false when the goal is missed.
+bool Compare(const char* title, const std::string& drivePath, int workers)
+{
+    TTWCatalogManager manager;
+    TTWRootNode* root = manager.AddCatalog()->AddRoot();
+    root->SetPath(drivePath);
+    root->Refresh(true);
+    const Run single = Analyse(manager, root->RootFolder, 0);
+    const Run ahead = Analyse(manager, root->RootFolder, workers);
+    const bool same = single.results == ahead.results;
+    const bool within = ahead.peak <= single.peak + kGoalAbove;
+    std::printf("%s (%zu files)\n", title, single.results.size());
+    std::printf("  file by file:      peak memory +%7.1f MiB  (%5.1f s)\n", static_cast<double>(single.peak) / kMiB,
+                single.seconds);
+    std::printf("  %2d workers ahead:  peak memory +%7.1f MiB  (%5.1f s); goal at most +%.1f MiB: %s; results %s\n",
+                workers, static_cast<double>(ahead.peak) / kMiB, ahead.seconds,
+                static_cast<double>(single.peak + kGoalAbove) / kMiB, within ? "met" : "NOT met",
+                same ? "the same" : "DIFFERENT");
+    if (!single.results.empty())
+        std::printf("  first file: %s\n", single.results.begin()->second.substr(0, 80).c_str());
+    std::fflush(stdout);
+    return same && within;
 }
 
 } // namespace
@@ -63,36 +160,26 @@ int main(int argc, char** argv)
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     const int workers = argc > 2 ? std::atoi(argv[2]) : static_cast<int>(qv::AnalysisPipeline::DefaultWorkers());
     const fs::path top = qvbench::MakeTempFolder("qvbench-lookahead");
-    fs::create_directories(top / "Big");
-    std::vector<std::uint8_t> bytes = qvtools::EncodeJpeg(qvbench::Photo(7), {92});
-    const std::size_t picture = bytes.size();
-    bytes.resize(qv::kKeptContentLimit, 0x5a); // the largest file still read whole
-    qvtools::WriteFile((top / "Big/IMG_0000.JPG").string(), bytes);
-    std::vector<std::uint8_t>().swap(bytes);
-    for (int i = 1; i < count; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "IMG_%04d.JPG", i);
-        fs::create_hard_link(top / "Big/IMG_0000.JPG", top / "Big" / name);
-    }
+    std::printf("writing the pictures into %s ...\n", top.c_str());
+    std::fflush(stdout);
+    MakeFolder(top / "Padded", ".JPG", count, [](const fs::path& path) {
+        std::vector<std::uint8_t> bytes = qvtools::EncodeJpeg(qvbench::Photo(7), {92});
+        bytes.resize(qv::kKeptContentLimit, 0x5a); // the largest file still read whole
+        qvtools::WriteFile(path.string(), bytes);
+    });
+    MakeFolder(top / "Huge", ".GIF", 8, [](const fs::path& path) { WriteLargeGif(path, 16384, 16384); });
+    MakeFolder(top / "Large", ".GIF", 10, [](const fs::path& path) { WriteLargeGif(path, 8000, 6000); });
+    std::printf("sizes: padded %.1f MB, 2^28-pixel GIF %.1f MB, 48-megapixel GIF %.1f MB\n",
+                static_cast<double>(fs::file_size(top / "Padded/P_0000.JPG")) / 1e6,
+                static_cast<double>(fs::file_size(top / "Huge/P_0000.GIF")) / 1e6,
+                static_cast<double>(fs::file_size(top / "Large/P_0000.GIF")) / 1e6);
 
     qv::FakeDriveTableScope table({qvtest::Drive('C', top.string(), qv::DRIVE_FIXED, "BENCH")});
-    TTWCatalogManager manager;
-    int errors = 0;
-    manager.OnAnalyzeFileError = [&](TTWFileNode*, bool, bool, const std::exception&) { ++errors; };
-    TTWRootNode* root = manager.AddCatalog()->AddRoot();
-    root->SetPath("C:\\Big");
-    root->Refresh(true);
-
-    std::printf("%d pictures of %zu MiB (a %.1f MB JPEG and padding)\n", count, qv::kKeptContentLimit / kMiB,
-                static_cast<double>(picture) / 1e6);
-    double seconds = 0;
-    const std::size_t single = PeakGrowth(manager, root->RootFolder, 0, seconds);
-    std::printf("file by file:      peak memory +%6.1f MiB  (%.1f s)\n", static_cast<double>(single) / kMiB, seconds);
-    const std::size_t ahead = PeakGrowth(manager, root->RootFolder, workers, seconds);
-    std::printf("%2d workers ahead:  peak memory +%6.1f MiB  (%.1f s); bound on held content %zu MiB\n", workers,
-                static_cast<double>(ahead) / kMiB, seconds, qv::AnalysisPipeline::kAheadBytes / kMiB);
-    if (errors != 0 || manager.Counts.Analyzed != count)
-        std::fprintf(stderr, "%d errors, %d analysed\n", errors, manager.Counts.Analyzed);
+    std::printf("look-ahead bound %zu MiB\n", qv::AnalysisPipeline::kAheadBytes / kMiB);
+    bool met = Compare("64 MiB files (12-megapixel JPEG and padding)", "C:\\Padded", workers);
+    met = Compare("2^28-pixel GIFs (16384 x 16384)", "C:\\Huge", workers) && met;
+    met = Compare("48-megapixel GIFs (8000 x 6000)", "C:\\Large", workers) && met;
+    std::printf("goal: %s\n", met ? "met" : "NOT met");
 
     std::error_code ec;
     fs::remove_all(top, ec);

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +34,48 @@ std::string ResolveTarget(const std::string& path)
     std::error_code ec;
     const auto resolved = std::filesystem::weakly_canonical(path, ec);
     return ec ? path : resolved.string();
+}
+
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::size_t kTempDigits = 8;
+
+// ".<base>.XXXXXXXX.tmp": the name of a temporary file of this class for the target named base.
+bool IsTempNameOf(std::string_view name, std::string_view base)
+{
+    if (name.size() != 2 + base.size() + kTempDigits + kTempSuffix.size() || name[0] != '.' ||
+        name.substr(1, base.size()) != base || name[1 + base.size()] != '.' || !name.ends_with(kTempSuffix))
+        return false;
+    for (const char c : name.substr(2 + base.size(), kTempDigits))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+// Removes the temporary files of the target that writers killed before their rename left behind.
+// A writer holds a lock on its file from just after creating it until after its rename, so a
+// file whose lock can be taken belongs to no writer.
+void RemoveStaleTempFiles(const std::string& folder, const std::string& base) noexcept
+{
+    try {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (!IsTempNameOf(name, base))
+                continue;
+            const std::string path = it->path().string();
+            const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            struct stat held = {};
+            struct stat named = {};
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+                ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+                ::unlink(path.c_str());
+            ::close(fd);
+        }
+    } catch (...) {
+        // Short of memory: they go at a later save.
+    }
 }
 
 } // namespace
@@ -67,6 +111,11 @@ AtomicFileWriter::AtomicFileWriter(const std::string& drivePath) : m_display(dri
     }
     if (m_fd < 0)
         throw EFCreateError::ForFile(m_display);
+    // Held on a description of its own, so that closing the written one before the rename
+    // does not let it go.
+    m_lockFd = ::open(m_tempPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (m_lockFd >= 0)
+        ::flock(m_lockFd, LOCK_EX | LOCK_NB);
 }
 
 AtomicFileWriter::~AtomicFileWriter()
@@ -80,6 +129,15 @@ void AtomicFileWriter::Discard() noexcept
         ::close(m_fd);
         m_fd = -1;
         ::unlink(m_tempPath.c_str());
+    }
+    ReleaseLock();
+}
+
+void AtomicFileWriter::ReleaseLock() noexcept
+{
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
     }
 }
 
@@ -114,18 +172,22 @@ void AtomicFileWriter::Commit()
     m_fd = -1;
     if (::close(fd) != 0) {
         ::unlink(m_tempPath.c_str());
+        ReleaseLock();
         throw EWriteError();
     }
     if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
         ::unlink(m_tempPath.c_str());
+        ReleaseLock();
         throw EFCreateError::ForFile(m_display);
     }
+    ReleaseLock();
     // Make the rename itself durable; a failure here no longer endangers either file.
     const int dir = ::open(FolderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
+    RemoveStaleTempFiles(FolderOf(m_target), m_target.substr(m_target.find_last_of('/') + 1));
 }
 
 } // namespace qv

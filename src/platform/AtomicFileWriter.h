@@ -10,7 +10,8 @@ namespace qv {
 // Writes a file so that a crash, a full disk or any other failure never leaves a half-written
 // file in place of the old one: the bytes go to a temporary file beside the target, which is
 // flushed to disk and renamed over the target only by Commit. Without Commit the temporary file
-// is removed and the target stays as it was.
+// is removed and the target stays as it was. Temporary files of the same target that a writer
+// killed before its rename left behind are removed by the next Commit.
 class AtomicFileWriter : public ByteSink
 {
   public:
@@ -33,11 +34,13 @@ class AtomicFileWriter : public ByteSink
 
   private:
     void Discard() noexcept;
+    void ReleaseLock() noexcept;
 
     std::string m_target;
     std::string m_display;
     std::string m_tempPath;
     int m_fd = -1;
+    int m_lockFd = -1; // holds a lock on the temporary file while it is ours
     bool m_keepMode = false;
     mode_t m_mode = 0;
     uid_t m_uid = 0;

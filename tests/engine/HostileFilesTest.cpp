@@ -141,6 +141,9 @@ TEST(HostileFiles, PicturesFailAloneInAnAnalysis)
         {"pic-progressive-16384x16384.jpg", JpegError(JERR_OUT_OF_MEMORY)},
         {"pic-progressive-32000x32000.jpg", JpegError(JERR_OUT_OF_MEMORY)},
         {"pic-progressive-256-scans.jpg", JpegError(JERR_OUT_OF_MEMORY)},
+        // Wide ones: no height check could refuse them, only what their data can fill.
+        {"pic-rle4-2097152x128.bmp", "Bitmap image is not valid"},
+        {"pic-rle8-268435456x1.bmp", "Bitmap image is not valid"},
         // Cut short, it decodes at 1/8 into 8188 x 8188 pixels: within every bound.
         {"pic-baseline-65500x65500.jpg", ""},
         {"good.jpg", ""},
@@ -149,8 +152,10 @@ TEST(HostileFiles, PicturesFailAloneInAnAnalysis)
     };
     fs::create_directories(c.path() / "Pics");
     for (const auto& [name, outcome] : expected)
-        if (name.rfind("pic-", 0) == 0)
+        if (name.rfind("pic-", 0) == 0 && fs::exists(CheckedIn(name)))
             fs::copy_file(CheckedIn(name), c.path() / "Pics" / name);
+    qvtest::hostile::RunLengthBlank(c.path() / "Pics/pic-rle4-2097152x128.bmp", true, 2097152, 128);
+    qvtest::hostile::RunLengthBlank(c.path() / "Pics/pic-rle8-268435456x1.bmp", false, 268435456, 1);
     const fs::path pictures = fs::path(QV_TEST_DATA_DIR) / "pictures";
     fs::copy_file(pictures / "baseline420.jpg", c.path() / "Pics/good.jpg");
     fs::copy_file(pictures / "interlaced.gif", c.path() / "Pics/good.gif");

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
+
 #include <unistd.h>
 
 using namespace qv;
@@ -109,4 +112,27 @@ TEST(AtomicFileWriter, WritesThroughASymlinkToItsTarget)
     writer.Commit();
     EXPECT_TRUE(fs::is_symlink(dir.path() / "link.ini"));
     EXPECT_EQ(ReadFileBytes(real), "b");
+}
+
+// Only the names this writer gives its temporary files, for the same target, are taken as left
+// behind by a killed save.
+TEST(AtomicFileWriter, CommitRemovesOnlyTheTargetsOwnLeftoverFiles)
+{
+    qvtest::TempDriveC dir;
+    dir.write("list.twc", "old");
+    const std::vector<std::string> kept = {".list.twc.0BADF00D.tmp",  ".list.twc.0badf00.tmp",
+                                           ".list.twc.0badf00d.tmp~", ".other.twc.0badf00d.tmp",
+                                           "list.twc.0badf00d.tmp",   ".list.twc.notes.tmp"};
+    for (const std::string& name : kept)
+        dir.write(name, "someone else's");
+    dir.write(".list.twc.0badf00d.tmp", "left by a killed save");
+    {
+        AtomicFileWriter writer("C:\\list.twc");
+        writer.Write("new", 3);
+        writer.Commit();
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / ".list.twc.0badf00d.tmp"));
+    for (const std::string& name : kept)
+        EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
+    EXPECT_EQ(ReadFileBytes(dir.path() / "list.twc"), "new");
 }

@@ -2,8 +2,9 @@
 
 // Writes the hand-made hostile files that fuzzing cannot reach within its input size: databases
 // with many entries, long names or deep nesting, catalog lists with huge keys, INI files of many
-// keys or sections. Each is named for what it holds. The tiny ones (pictures, odd values, a CR
-// in a path) are checked in under tests/data/hostile. Header-only, for the tests and the bench.
+// keys or sections, run-length bitmaps declaring far more pixels than their data holds. Each is named for what it
+// holds. The tiny ones (pictures, odd values, a CR in a path) are checked in under tests/data/hostile. Header-only, for
+// the tests and the bench.
 
 #include "engine/storage/ValueWriter.h"
 #include "platform/ByteStreams.h"
@@ -200,6 +201,37 @@ inline void IniManySections(const std::filesystem::path& path, std::size_t size)
     WriteText(path, text);
 }
 
+// A run-length bitmap (RLE4 or RLE8) declaring width x height whose data only ends the bitmap:
+// 120 bytes for RLE4, 1,080 for RLE8, however large the picture it declares.
+inline void RunLengthBlank(const std::filesystem::path& path, bool four, std::uint32_t width, std::uint32_t height)
+{
+    const std::uint32_t colours = four ? 16 : 256;
+    std::string bytes = "BM";
+    const auto put = [&](std::uint32_t v, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes += static_cast<char>(v >> (8 * i));
+    };
+    const std::uint32_t offset = 14 + 40 + 4 * colours;
+    put(offset + 2, 4); // file size
+    put(0, 4);
+    put(offset, 4);
+    put(40, 4); // info header
+    put(width, 4);
+    put(height, 4);
+    put(1, 2);
+    put(four ? 4 : 8, 2);
+    put(four ? 2 : 1, 4); // RLE4, RLE8
+    put(2, 4);            // data size
+    put(2835, 4);
+    put(2835, 4);
+    put(colours, 4);
+    put(0, 4);
+    for (std::uint32_t i = 0; i < colours; ++i)
+        put(i * 0x010101u, 4);
+    bytes += std::string("\0\1", 2); // end of bitmap
+    WriteText(path, bytes);
+}
+
 // The generated set in its small sizes (seconds, tens of MiB at most), or the full ones.
 inline std::vector<std::filesystem::path> WriteGenerated(const std::filesystem::path& folder, bool big = false)
 {
@@ -211,9 +243,11 @@ inline std::vector<std::filesystem::path> WriteGenerated(const std::filesystem::
     CatalogListHugeKey(p("twc-huge-key-1000.twc"), 1000);
     IniManyKeys(p("ini-many-keys.ini"), (big ? 16 : 1) * 1024 * 1024);
     IniManySections(p("ini-many-sections.ini"), (big ? 16 : 1) * 1024 * 1024);
-    return {p("qdb-many-files.qdb"),      p("qdb-long-names.qdb"),    p("qdb-deep-4000.qdb"),
-            p("qdb-deep-long-names.qdb"), p("twc-huge-key-1000.twc"), p("ini-many-keys.ini"),
-            p("ini-many-sections.ini")};
+    RunLengthBlank(p("pic-rle4-2097152x128.bmp"), true, 2097152, 128);
+    RunLengthBlank(p("pic-rle8-268435456x1.bmp"), false, 268435456, 1);
+    return {p("qdb-many-files.qdb"),      p("qdb-long-names.qdb"),       p("qdb-deep-4000.qdb"),
+            p("qdb-deep-long-names.qdb"), p("twc-huge-key-1000.twc"),    p("ini-many-keys.ini"),
+            p("ini-many-sections.ini"),   p("pic-rle4-2097152x128.bmp"), p("pic-rle8-268435456x1.bmp")};
 }
 
 } // namespace hostile

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -162,6 +163,39 @@ std::vector<std::uint8_t> EncodeGif(int screenWidth, int screenHeight, const std
     }
     GifCheck(EGifCloseFile(gif, &error));
     return out;
+}
+
+void WriteGifRows(const std::string& path, int width, int height, const std::vector<Rgb>& palette,
+                  const std::function<void(int y, std::uint8_t* row)>& fillRow)
+{
+    std::ofstream file(path, std::ios::binary);
+    if (!file)
+        throw std::runtime_error("cannot write " + path);
+    // Written in blocks, so that the encoded picture is never held whole either.
+    std::vector<std::uint8_t> out;
+    const auto flush = [&] {
+        file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+        out.clear();
+    };
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, GifWrite, &error);
+    if (gif == nullptr)
+        throw std::runtime_error("GIF encoding failed");
+    ColorMapObject* global = MakeColourMap(palette);
+    GifCheck(EGifPutScreenDesc(gif, width, height, 8, 0, global));
+    GifFreeMapObject(global);
+    GifCheck(EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr));
+    std::vector<GifPixelType> line(static_cast<std::size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        fillRow(y, line.data());
+        GifCheck(EGifPutLine(gif, line.data(), width));
+        if (out.size() >= (std::size_t{1} << 20))
+            flush();
+    }
+    GifCheck(EGifCloseFile(gif, &error));
+    flush();
+    if (!file)
+        throw std::runtime_error("cannot write " + path);
 }
 
 // ---- BMP ----

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,11 @@ struct GifImage
 };
 std::vector<std::uint8_t> EncodeGif(int screenWidth, int screenHeight, const std::vector<Rgb>& globalPalette,
                                     const std::vector<GifImage>& images);
+
+// Writes a GIF file of one width x height image, asking for its rows of palette indices one at a
+// time, so that a picture of any size is never held whole.
+void WriteGifRows(const std::string& path, int width, int height, const std::vector<Rgb>& palette,
+                  const std::function<void(int y, std::uint8_t* row)>& fillRow);
 
 enum class BmpHeader { Core, Info, V4, V5 };
 enum class BmpPixels { Bits1, Bits4, Bits8, Rle4, Rle8, Bits16, Bits16Rgb565, Bits24, Bits32, Bits32Bitfields };

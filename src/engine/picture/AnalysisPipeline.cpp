@@ -7,13 +7,32 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
-#include <system_error>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace qv {
 
 namespace {
 
 std::atomic<std::uint64_t> g_used{0};
+
+// By default the C library serves blocks of up to 32 MiB, once it has freed one that large,
+// from an arena of the thread that asks, and each arena keeps up to twice that when freed, for
+// as long as the process lives. Every worker decoding large pictures would so keep its own tens
+// of MiB beside the bound. Large blocks are taken from and given back to the system directly.
+void GiveLargeBlocksBack() noexcept
+{
+#if defined(__GLIBC__)
+    static const bool set = [] {
+        mallopt(M_MMAP_THRESHOLD, 4 << 20);
+        mallopt(M_TRIM_THRESHOLD, 8 << 20);
+        return true;
+    }();
+    (void)set;
+#endif
+}
 
 } // namespace
 
@@ -30,11 +49,13 @@ std::uint64_t AnalysisPipeline::UsedCount() noexcept
 AnalysisPipeline::AnalysisPipeline(unsigned workers, std::size_t aheadBytes, std::size_t aheadFiles)
     : m_aheadBytes(aheadBytes), m_aheadFiles(std::max<std::size_t>(aheadFiles, 1))
 {
+    GiveLargeBlocksBack();
     try {
+        m_threads.reserve(std::size_t{workers} + 1);
         m_threads.emplace_back([this] { ReaderLoop(); });
         for (unsigned i = 0; i < workers; ++i)
             m_threads.emplace_back([this] { WorkerLoop(); });
-    } catch (const std::system_error&) {
+    } catch (...) {
         // Fewer workers than asked for give the same results; none leaves every file to the walk.
     }
     if (m_threads.size() < 2)
@@ -70,6 +91,18 @@ std::size_t AnalysisPipeline::PeakBytes() const
     return m_peakBytes;
 }
 
+std::size_t AnalysisPipeline::HeldBytes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_bytes;
+}
+
+void AnalysisPipeline::WaitUntilWalkLeft(std::unique_lock<std::mutex>& lock, std::size_t position)
+{
+    // The walk takes the next file only once it is done with this one.
+    m_readerCv.wait(lock, [&] { return m_stop || m_passed > position + 1; });
+}
+
 void AnalysisPipeline::Add(const TTWFileNode* file, std::string path, AnalysisNeeds needs)
 {
     std::lock_guard lock(m_mutex);
@@ -98,10 +131,9 @@ void AnalysisPipeline::Release(std::size_t bytes)
 void AnalysisPipeline::Pass(Item& item)
 {
     if (item.state == State::Read) {
-        // Read but not decoded: its content goes at once.
-        const std::size_t bytes = item.content.size();
+        // Read but not decoded: its content goes at once, and the room kept for its decoding.
         std::vector<std::uint8_t>().swap(item.content);
-        Release(bytes);
+        Release(item.reserved);
     }
     item.state = State::Passed;
     item.result.reset();
@@ -117,7 +149,8 @@ void AnalysisPipeline::Trim()
     }
 }
 
-std::optional<PreparedAnalysis> AnalysisPipeline::Take(const TTWFileNode* file, const std::string& path)
+std::optional<PreparedAnalysis> AnalysisPipeline::Take(const TTWFileNode* file, const std::string& path,
+                                                       const std::function<void()>& whileWaiting)
 {
     std::unique_lock lock(m_mutex);
     if (m_stop)
@@ -134,7 +167,22 @@ std::optional<PreparedAnalysis> AnalysisPipeline::Take(const TTWFileNode* file, 
     Item& item = At(index);
     std::optional<PreparedAnalysis> result;
     if (item.path == path) {
-        m_doneCv.wait(lock, [&] { return m_stop || item.state == State::Ready || item.state == State::Unprepared; });
+        // No other call passes the item while the lock is given up, so it stays in place.
+        const auto settled = [&] { return m_stop || item.state == State::Ready || item.state == State::Unprepared; };
+        if (!whileWaiting)
+            m_doneCv.wait(lock, settled);
+        while (!m_doneCv.wait_for(lock, kWaitingTick, settled)) {
+            lock.unlock();
+            try {
+                whileWaiting();
+            } catch (...) {
+                lock.lock();
+                Pass(item);
+                Trim();
+                throw;
+            }
+            lock.lock();
+        }
         if (item.state == State::Ready)
             result = std::move(item.result);
     }
@@ -197,7 +245,7 @@ void AnalysisPipeline::ReaderLoop() noexcept
             m_doneCv.notify_all();
             // The walk reads a large file itself; reading on meanwhile would make two readers.
             if (file && stamp.size > 0)
-                m_readerCv.wait(lock, [&] { return m_stop || m_passed > index; });
+                WaitUntilWalkLeft(lock, index);
             continue;
         }
         const auto size = static_cast<std::size_t>(stamp.size);
@@ -210,28 +258,49 @@ void AnalysisPipeline::ReaderLoop() noexcept
         m_peakBytes = std::max(m_peakBytes, m_bytes);
         lock.unlock();
 
+        // A picture's header tells what decoding it will take besides its content.
         std::vector<std::uint8_t> content;
+        std::size_t decoding = 0;
         bool read = false;
         try {
             read = ReadWhole(*file, content, stamp);
+            if (read && item.needs.Signature)
+                decoding = static_cast<std::size_t>(SignatureMemoryFromBytes(item.path, content));
         } catch (...) {
-            // A read error: the walk meets it too and reports it.
+            read = false; // a read error: the walk meets it too and reports it
         }
         file.reset();
-        if (!read)
-            std::vector<std::uint8_t>().swap(content);
         lock.lock();
+        const bool fits = size + decoding <= m_aheadBytes || decoding == 0;
+        if (read && fits && decoding > 0) {
+            m_readerCv.wait(
+                lock, [&] { return m_stop || item.state != State::Reading || m_bytes + decoding <= m_aheadBytes; });
+            if (m_stop) {
+                item.busy = false;
+                return;
+            }
+            if (item.state == State::Reading) {
+                m_bytes += decoding;
+                m_peakBytes = std::max(m_peakBytes, m_bytes);
+            } else {
+                decoding = 0;
+            }
+        }
         item.busy = false;
-        if (!read || item.state != State::Reading) {
+        if (!read || !fits || item.state != State::Reading) {
             std::vector<std::uint8_t>().swap(content);
             Release(size);
             if (item.state == State::Reading)
                 item.state = State::Unprepared;
             Trim();
             m_doneCv.notify_all();
+            // The walk decodes the picture itself with nothing else held, as it would alone.
+            if (read && !fits)
+                WaitUntilWalkLeft(lock, index);
             continue;
         }
         item.content = std::move(content);
+        item.reserved = size + decoding;
         item.stamp = stamp;
         item.state = State::Read;
         m_read.push_back(index);
@@ -284,10 +353,9 @@ void AnalysisPipeline::WorkerLoop() noexcept
         } catch (...) {
             made = false;
         }
-        const std::size_t size = content.size();
         std::vector<std::uint8_t>().swap(content);
         lock.lock();
-        Release(size);
+        Release(item.reserved);
         item.busy = false;
         if (item.state == State::Working) {
             item.state = made ? State::Ready : State::Unprepared;

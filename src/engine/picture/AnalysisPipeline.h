@@ -3,11 +3,13 @@
 #include "engine/picture/PictureSignature.h"
 #include "platform/FileSystem.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -47,14 +49,19 @@ struct PreparedAnalysis
 // Prepares the analysis of the files that a walk will reach next: one reader thread reads them
 // in the walk's order, so that no disk is read in a worse order than by the walk itself, and
 // worker threads compute their CRCs and signatures. The walk takes each result at the file's
-// turn and does everything observable itself. Files too large to keep, empty or unreadable are
-// left to the walk, and so is everything once Stop is called.
+// turn and does everything observable itself. Files too large to keep, pictures whose decoding
+// would not fit in the memory bound, empty or unreadable files are left to the walk, and so is
+// everything once Stop is called. The reader stops at a file left to the walk until the walk has
+// left it, so nothing else is read or held while the walk analyses it.
 class AnalysisPipeline
 {
   public:
-    // At most `aheadFiles` files past the walk's position are read, and their content held
-    // before it is decoded never exceeds `aheadBytes` (one file of up to kKeptContentLimit
-    // is always let through).
+    // At most `aheadFiles` files past the walk's position are read. The content held and the
+    // memory of the pictures being decoded, reserved from each picture's header before its
+    // decoder allocates, never exceed `aheadBytes` together (one file's content of up to
+    // kKeptContentLimit is always let through; a picture whose decoding would not fit beside
+    // its content is left to the walk). Failing to start a thread is no error: fewer workers
+    // give the same results, none leave every file to the walk.
     AnalysisPipeline(unsigned workers, std::size_t aheadBytes, std::size_t aheadFiles);
     ~AnalysisPipeline();
     AnalysisPipeline(const AnalysisPipeline&) = delete;
@@ -68,14 +75,19 @@ class AnalysisPipeline
 
     // At a file's turn in the walk: what was computed for it from the file at `path`, waiting
     // while it is read or decoded. Files appended before it and not taken are passed over. None
-    // when nothing was prepared; the walk then analyses the file itself.
-    std::optional<PreparedAnalysis> Take(const TTWFileNode* file, const std::string& path);
+    // when nothing was prepared; the walk then analyses the file itself. While it waits,
+    // `whileWaiting` (when bound) is called on the caller's thread every kWaitingTick; what it
+    // throws passes on.
+    std::optional<PreparedAnalysis> Take(const TTWFileNode* file, const std::string& path,
+                                         const std::function<void()>& whileWaiting = {});
+    static constexpr std::chrono::milliseconds kWaitingTick{50};
 
     // Nothing more is prepared or taken; work under way is finished and dropped.
     void Stop();
 
-    // The most content held at once, in bytes.
+    // The most memory held at once for content and decoding, and what is held now, in bytes.
     std::size_t PeakBytes() const;
+    std::size_t HeldBytes() const;
 
     // Counts the prepared results that a walk took, over the program's life (for tests and
     // benchmarks, which check that the look-ahead works at all).
@@ -97,13 +109,16 @@ class AnalysisPipeline
         std::string path;
         AnalysisNeeds needs;
         State state = State::Waiting;
-        bool busy = false; // a thread works on it without the lock
-        FileStamp stamp;   // the file as read
+        bool busy = false;        // a thread works on it without the lock
+        FileStamp stamp;          // the file as read
+        std::size_t reserved = 0; // counted against the bound for its content and decoding
         std::vector<std::uint8_t> content;
         std::optional<PreparedAnalysis> result;
     };
 
     void ReaderLoop() noexcept;
+    // Until the walk has left the file at `position`, which it analyses itself.
+    void WaitUntilWalkLeft(std::unique_lock<std::mutex>& lock, std::size_t position);
     void WorkerLoop() noexcept;
     // Reads the file whole; false when it changed while it was read.
     static bool ReadWhole(InputFile& file, std::vector<std::uint8_t>& content, const FileStamp& stamp);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace qv {
@@ -31,6 +32,22 @@ class Bitmap
     const std::uint8_t* row(int y) const { return m_pixels.data() + stride() * static_cast<std::size_t>(y); }
     std::uint8_t* pixel(int x, int y) { return row(y) + static_cast<std::size_t>(x) * 3; }
     const std::uint8_t* pixel(int x, int y) const { return row(y) + static_cast<std::size_t>(x) * 3; }
+
+    // Keeps only the width x height pixels from (left, top), in the memory it already holds, so
+    // that cutting a large picture never needs room for a second one.
+    void crop(int left, int top, int width, int height)
+    {
+        const std::size_t from = stride();
+        m_width = width > 0 ? width : 0;
+        m_height = height > 0 ? height : 0;
+        const std::size_t to = stride();
+        // Each row moves to an address at or below where it was, so rows are moved top down.
+        for (int y = 0; y < m_height; ++y)
+            std::memmove(
+                m_pixels.data() + to * static_cast<std::size_t>(y),
+                m_pixels.data() + from * static_cast<std::size_t>(top + y) + static_cast<std::size_t>(left) * 3, to);
+        m_pixels.resize(to * static_cast<std::size_t>(m_height));
+    }
 
     void setPixel(int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b)
     {

@@ -198,6 +198,11 @@ Header ReadHeader(Cursor& in)
     return h;
 }
 
+bool IsRunLength(const Header& h)
+{
+    return h.compression == kBiRle8 || h.compression == kBiRle4;
+}
+
 std::vector<Colour> ReadPalette(Cursor& in, const Header& h)
 {
     if (h.bits > 8)
@@ -332,9 +337,12 @@ void ReadRunLength(Cursor& in, std::uint64_t offset, const Header& h, const std:
 }
 
 // Run-length data moves up at most 255 rows per 4 bytes (a move), so a picture taller than its
-// data can reach is refused before its bitmap is allocated. Small pictures pass all the same,
-// since data that ends early leaves their rest unset at little cost.
+// data can reach is refused before its bitmap is allocated. Nor can the data set more than 255
+// pixels per 2 bytes (a run), so a larger picture is mostly left unset by its data, whatever its
+// shape. Small pictures pass all the same, since data that ends early leaves their rest unset at
+// little cost.
 constexpr std::uint64_t kRowsPerDataByte = 64;
+constexpr std::uint64_t kPixelsPerDataByte = 128;
 constexpr std::uint64_t kUncheckedPixels = std::uint64_t{1} << 20;
 
 bool RunLengthCanReach(const Cursor& in, std::uint64_t offset, const Header& h)
@@ -342,15 +350,26 @@ bool RunLengthCanReach(const Cursor& in, std::uint64_t offset, const Header& h)
     std::uint64_t bytes = in.size() - offset;
     if (h.imageSize != 0 && in.has(offset, h.imageSize))
         bytes = h.imageSize;
-    return static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.height) <= kUncheckedPixels ||
-           static_cast<std::uint64_t>(h.height) <= 1 + bytes * kRowsPerDataByte;
+    const std::uint64_t pixels = static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.height);
+    return pixels <= kUncheckedPixels || (static_cast<std::uint64_t>(h.height) <= 1 + bytes * kRowsPerDataByte &&
+                                          pixels <= bytes * kPixelsPerDataByte);
 }
 
-qv::Bitmap Decode(Cursor& in, int& Width, int& Height)
+// What the headers say, once every check that comes before the bitmap is allocated has passed.
+struct Plan
+{
+    Header header;
+    std::vector<Colour> palette;
+    std::uint64_t offset = 0; // of the pixel data
+};
+
+Plan ReadPlan(Cursor& in, int& Width, int& Height)
 {
     if (!in.has(0, kFileHeaderSize) || in.u8(0) != 'B' || in.u8(1) != 'M')
         Invalid();
-    const Header h = ReadHeader(in);
+    Plan plan;
+    plan.header = ReadHeader(in);
+    const Header& h = plan.header;
     if (h.width > 0x7FFFFFFF || h.height > 0x7FFFFFFF)
         Invalid();
     Width = static_cast<int>(h.width);
@@ -358,31 +377,36 @@ qv::Bitmap Decode(Cursor& in, int& Width, int& Height)
     if (static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.height) > qv::kMaxBitmapPixels)
         Invalid();
 
-    const std::vector<Colour> palette = ReadPalette(in, h);
+    plan.palette = ReadPalette(in, h);
     const std::uint32_t pixelOffset = in.u32(10);
-    std::uint64_t offset = pixelOffset;
-    if (offset == 0)
-        offset = h.paletteOffset + palette.size() * h.paletteEntrySize;
-    if (!in.has(offset, 0))
+    plan.offset = pixelOffset;
+    if (plan.offset == 0)
+        plan.offset = h.paletteOffset + plan.palette.size() * h.paletteEntrySize;
+    if (!in.has(plan.offset, 0))
         Invalid();
 
     // The pixel data the header declares must lie in the file before anything is read for it.
-    const bool runLength = h.compression == kBiRle8 || h.compression == kBiRle4;
-    if (runLength && !RunLengthCanReach(in, offset, h))
+    if (IsRunLength(h) && !RunLengthCanReach(in, plan.offset, h))
         Invalid();
-    if (!runLength) {
+    if (!IsRunLength(h)) {
         const std::uint64_t stride =
             ((static_cast<std::uint64_t>(Width) * static_cast<unsigned>(h.bits) + 31) / 32) * 4;
-        if (stride * static_cast<std::uint64_t>(Height) > in.size() - offset)
+        if (stride * static_cast<std::uint64_t>(Height) > in.size() - plan.offset)
             Invalid();
     }
+    return plan;
+}
+
+qv::Bitmap Decode(Cursor& in, int& Width, int& Height)
+{
+    const Plan plan = ReadPlan(in, Width, Height);
     qv::Bitmap bitmap(Width, Height);
     if (bitmap.empty())
         return bitmap;
-    if (runLength)
-        ReadRunLength(in, offset, h, palette, bitmap);
+    if (IsRunLength(plan.header))
+        ReadRunLength(in, plan.offset, plan.header, plan.palette, bitmap);
     else
-        ReadUncompressed(in, offset, h, palette, bitmap);
+        ReadUncompressed(in, plan.offset, plan.header, plan.palette, bitmap);
     return bitmap;
 }
 
@@ -398,4 +422,17 @@ qv::Bitmap qv::DecodeBmp(InputFile& File, int& Width, int& Height)
 {
     Cursor in(File);
     return Decode(in, Width, Height);
+}
+
+std::uint64_t qv::BmpDecodeMemory(std::span<const std::uint8_t> Data)
+{
+    Cursor in(Data);
+    int width = 0;
+    int height = 0;
+    try {
+        ReadPlan(in, width, height);
+    } catch (const PictureError&) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 3;
 }

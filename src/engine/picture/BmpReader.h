@@ -18,4 +18,8 @@ Bitmap DecodeBmp(std::span<const std::uint8_t> Data, int& Width, int& Height);
 // needed, never the whole file at once.
 Bitmap DecodeBmp(InputFile& File, int& Width, int& Height);
 
+// The memory DecodeBmp takes for Data at most, read from its headers before anything is
+// allocated; 0 when it refuses the picture before allocating.
+std::uint64_t BmpDecodeMemory(std::span<const std::uint8_t> Data);
+
 } // namespace qv

@@ -53,14 +53,18 @@ const TTWCatalogManager* ManagerOf(const TTWFolderNode& folder)
 
 // The look-ahead of one analysis: a pipeline fed with the files of the walk a little ahead of
 // it, given up as soon as a handler starts a run of its own (a refresh or an analysis may change
-// what the walk meets).
+// what the walk meets), and whenever it fails to start or to take a file: the walk then goes on
+// file by file, with the same results.
 class Lookahead
 {
   public:
     // Nothing is prepared for a run nested in a handler of another run: it works file by file.
-    Lookahead(qv::RunCounter* runs, unsigned workers)
-        : m_runs(runs), m_workers(workers >= 2 && !(runs && runs->Running()) ? workers : 0)
+    Lookahead(qv::RunCounter* runs, const TTWCatalogManager* manager) : m_runs(runs)
     {
+        const unsigned workers = WorkersOf(manager);
+        m_workers = workers >= 2 && !(runs && runs->Running()) ? workers : 0;
+        if (manager && m_workers != 0)
+            m_whileWaiting = manager->OnAnalysisWait;
         OwnRunStarted();
     }
 
@@ -86,18 +90,40 @@ class Lookahead
 
     qv::AnalysisPipeline* Active()
     {
-        if (m_pipeline && m_runs && m_runs->Started() != m_started) {
-            m_pipeline.reset();
-            m_workers = 0;
-        }
+        if (m_pipeline && m_runs && m_runs->Started() != m_started)
+            GiveUp();
         if (m_pipeline)
             Feed();
         return m_pipeline ? &*m_pipeline : nullptr;
     }
 
+    // What was prepared for the file; none leaves it to the walk. The window's messages run
+    // meanwhile through the manager's wait handler.
+    std::optional<qv::PreparedAnalysis> Take(qv::AnalysisPipeline& pipeline, const TTWFileNode& file,
+                                             const std::string& path)
+    {
+        return pipeline.Take(&file, path, m_whileWaiting);
+    }
+
   private:
-    // Appends the files the walk meets next that have something left to compute.
+    void GiveUp() noexcept
+    {
+        m_pipeline.reset();
+        m_workers = 0;
+    }
+
+    // Appends the files the walk meets next that have something left to compute; on any
+    // failure the walk goes on without the pipeline.
     void Feed()
+    {
+        try {
+            FeedFiles();
+        } catch (...) {
+            GiveUp();
+        }
+    }
+
+    void FeedFiles()
     {
         while (m_workers != 0 && (!m_pipeline || m_pipeline->WantsMore())) {
             TTWFileNode* file = NextOfWalk();
@@ -139,7 +165,8 @@ class Lookahead
     }
 
     qv::RunCounter* m_runs;
-    unsigned m_workers;
+    unsigned m_workers = 0;
+    TAnalysisWaitEvent m_whileWaiting;
     std::uint64_t m_started = 0;
     std::optional<qv::AnalysisPipeline> m_pipeline;
     // Where the walk is ahead: the folders still to enter, the next one on top, and the next file.
@@ -205,7 +232,7 @@ void AnalyzeFile(TTWFileNode& file, bool addfileinfo, bool addImageInfo, Lookahe
 
     const qv::AnalysisNeeds needs = NeedsOf(file, path, addfileinfo, addImageInfo);
     if (qv::AnalysisPipeline* pipeline = ahead ? ahead->Active() : nullptr)
-        if (const auto prepared = pipeline->Take(&file, path);
+        if (const auto prepared = ahead->Take(*pipeline, file, path);
             prepared && Commit(file, path, needs, *prepared, *handlers, addfileinfo, addImageInfo))
             return;
 
@@ -306,7 +333,7 @@ bool TTWFolderNode::Cancelled() const noexcept
 
 void TTWFolderNode::AnalyzeFiles(bool recursive, bool addfileinfo, bool addImageInfo)
 {
-    Lookahead ahead(Runs(), WorkersOf(ManagerOf(*this)));
+    Lookahead ahead(Runs(), ManagerOf(*this));
     ahead.Begin(*this, recursive, addfileinfo, addImageInfo);
     AnalyzeFolder(*this, recursive, addfileinfo, addImageInfo, ahead);
 }
@@ -318,7 +345,7 @@ bool TTWRootNode::Cancelled() const noexcept
 
 void TTWRootNode::Analyze(bool addfileinfo, bool addImageInfo, bool raiseErrors)
 {
-    Lookahead ahead(&Runs(), WorkersOf(Catalog ? Catalog->Manager : nullptr));
+    Lookahead ahead(&Runs(), Catalog ? Catalog->Manager : nullptr);
     AnalyzeRoot(*this, addfileinfo, addImageInfo, raiseErrors, ahead);
 }
 
@@ -329,13 +356,13 @@ bool TTWCatalog::Cancelled() const noexcept
 
 void TTWCatalog::Analyze(bool addfileinfo, bool addImageInfo, bool raiseErrors)
 {
-    Lookahead ahead(&Runs(), WorkersOf(Manager));
+    Lookahead ahead(&Runs(), Manager);
     AnalyzeCatalog(*this, addfileinfo, addImageInfo, raiseErrors, ahead);
 }
 
 void TTWCatalogManager::AnalyzeAll(bool addfileinfo, bool addImageInfo)
 {
-    Lookahead ahead(&Runs(), WorkersOf(this));
+    Lookahead ahead(&Runs(), this);
     qv::RunGuard run(Runs(), qv::RunKind::Analysis);
     ahead.OwnRunStarted();
     qv::StateRun<TTWCatalogManager> state(*this, stAnalyzing);

@@ -99,16 +99,38 @@ std::vector<int> RowOrder(int height, bool interlaced)
     return order;
 }
 
-qv::Bitmap ReadImage(const GifFile& gif, int& width, int& height)
+// Reads up to the first image's descriptor; false when the image is empty.
+bool ReadImageDesc(const GifFile& gif, int& width, int& height)
 {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    gif.check(DGifGetRecordType(gif.get(), &type));
+    while (type == EXTENSION_RECORD_TYPE) {
+        SkipExtension(gif);
+        gif.check(DGifGetRecordType(gif.get(), &type));
+    }
+    if (type == TERMINATE_RECORD_TYPE)
+        gif.fail(D_GIF_ERR_NO_IMAG_DSCR);
+    if (type != IMAGE_DESC_RECORD_TYPE)
+        gif.fail(D_GIF_ERR_WRONG_RECORD);
     gif.check(DGifGetImageDesc(gif.get()));
     const GifImageDesc& desc = gif->Image;
     width = desc.Width;
     height = desc.Height;
     if (width < 1 || height < 1)
-        return {};
+        return false;
     if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > qv::kMaxBitmapPixels)
         gif.fail(D_GIF_ERR_DATA_TOO_BIG);
+    return true;
+}
+
+// The image whose descriptor was just read.
+qv::Bitmap ReadImage(const GifFile& gif)
+{
+    const GifImageDesc& desc = gif->Image;
+    const int width = desc.Width;
+    const int height = desc.Height;
+    if (width < 1 || height < 1)
+        return {};
 
     const ColorMapObject* colours = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
     const int count = colours != nullptr ? colours->ColorCount : 0;
@@ -151,19 +173,23 @@ qv::Bitmap qv::DecodeGif(ByteSource& Source, int& Width, int& Height)
 {
     Input input{Source, nullptr};
     GifFile gif(input);
-    for (;;) {
-        GifRecordType type = UNDEFINED_RECORD_TYPE;
-        gif.check(DGifGetRecordType(gif.get(), &type));
-        switch (type) {
-        case IMAGE_DESC_RECORD_TYPE:
-            return ReadImage(gif, Width, Height);
-        case EXTENSION_RECORD_TYPE:
-            SkipExtension(gif);
-            break;
-        case TERMINATE_RECORD_TYPE:
-            gif.fail(D_GIF_ERR_NO_IMAG_DSCR);
-        default:
-            gif.fail(D_GIF_ERR_WRONG_RECORD);
-        }
+    ReadImageDesc(gif, Width, Height);
+    return ReadImage(gif);
+}
+
+std::uint64_t qv::GifDecodeMemory(ByteSource& Source)
+{
+    try {
+        Input input{Source, nullptr};
+        GifFile gif(input);
+        int width = 0;
+        int height = 0;
+        if (!ReadImageDesc(gif, width, height))
+            return 0;
+        // The palette index of every pixel, the bitmap, and the order of the rows.
+        const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+        return pixels * (1 + 3) + static_cast<std::uint64_t>(height) * sizeof(int);
+    } catch (const PictureError&) {
+        return 0;
     }
 }

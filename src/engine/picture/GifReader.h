@@ -3,6 +3,8 @@
 #include "engine/picture/Bitmap.h"
 #include "platform/ByteStreams.h"
 
+#include <cstdint>
+
 namespace qv {
 
 // Decodes the first image of a GIF file at its own size, each pixel in the colour of its colour
@@ -10,5 +12,9 @@ namespace qv {
 // Width and Height receive the first image's size. Throws PictureError with giflib's message.
 // An error of the source passes unchanged.
 Bitmap DecodeGif(ByteSource& Source, int& Width, int& Height);
+
+// The memory DecodeGif takes at most for the picture in Source, read from its headers before
+// anything is allocated; 0 when it refuses the picture before allocating.
+std::uint64_t GifDecodeMemory(ByteSource& Source);
 
 } // namespace qv

@@ -171,9 +171,76 @@ void ExpandGreyRow(std::uint8_t* row, int width)
     }
 }
 
-// Decodes from the bytes in memory, or from Source when it is given. Greyscale pictures go
-// through libjpeg's colour quantisation for signatures (QuantizeGrey) and stay plain grey levels
-// for display.
+void Prepare(DecodeState* s, std::span<const std::uint8_t> Data, qv::ByteSource* Source)
+{
+    jpeg_decompress_struct* const cinfo = &s->cinfo;
+    jpeg_create_decompress(cinfo);
+    s->created = true;
+    cinfo->mem->max_memory_to_use = static_cast<long>(kMaxDecoderMemory);
+    s->progress.progress_monitor = OnProgress;
+    cinfo->progress = &s->progress;
+    if (Source != nullptr) {
+        s->stream.source = Source;
+        s->stream.pub.init_source = InitSource;
+        s->stream.pub.fill_input_buffer = FillInputBuffer;
+        s->stream.pub.skip_input_data = SkipInputData;
+        s->stream.pub.resync_to_restart = jpeg_resync_to_restart;
+        s->stream.pub.term_source = TermSource;
+        cinfo->src = &s->stream.pub;
+    } else {
+        jpeg_mem_src(cinfo, Data.data(), static_cast<unsigned long>(Data.size()));
+    }
+}
+
+// How a picture is decoded, read from its header.
+struct Plan
+{
+    bool grey = false;
+    int refusal = 0;          // libjpeg's message number when the picture is refused before decoding
+    std::uint64_t memory = 0; // what the bitmap and libjpeg's buffers for the whole picture take
+};
+
+// Reads the header and sets the decoding up. Greyscale pictures go through libjpeg's colour
+// quantisation for signatures (QuantizeGrey) and stay plain grey levels for display.
+Plan ReadPlan(jpeg_decompress_struct* cinfo, int& Width, int& Height, int MinWidth, int MinHeight, bool ReducedScale,
+              bool QuantizeGrey)
+{
+    jpeg_read_header(cinfo, TRUE);
+    Width = static_cast<int>(cinfo->image_width);
+    Height = static_cast<int>(cinfo->image_height);
+
+    int denominator = 1;
+    if (ReducedScale && MinWidth > 0 && MinHeight > 0)
+        denominator = qv::ChooseJpegScale(Width, Height, MinWidth, MinHeight);
+    cinfo->scale_num = 1;
+    cinfo->scale_denom = static_cast<unsigned>(denominator);
+    cinfo->dct_method = JDCT_ISLOW;
+    cinfo->do_fancy_upsampling = TRUE;
+    cinfo->do_block_smoothing = TRUE;
+    cinfo->buffered_image = FALSE;
+    Plan plan;
+    plan.grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
+    if (plan.grey) {
+        cinfo->out_color_space = JCS_GRAYSCALE;
+        cinfo->quantize_colors = QuantizeGrey ? TRUE : FALSE;
+        cinfo->desired_number_of_colors = 236;
+        cinfo->dither_mode = JDITHER_FS;
+    } else {
+        cinfo->out_color_space = JCS_RGB;
+    }
+
+    jpeg_calc_output_dimensions(cinfo);
+    const std::uint64_t pixels = std::uint64_t{cinfo->output_width} * cinfo->output_height;
+    plan.memory = pixels * 3 + CoefficientMemory(*cinfo);
+    // Refused before anything is allocated; libjpeg's own limit backs the second test up.
+    if (pixels > qv::kMaxBitmapPixels)
+        plan.refusal = JERR_IMAGE_TOO_BIG;
+    else if (plan.memory > kMaxDecoderMemory)
+        plan.refusal = JERR_OUT_OF_MEMORY;
+    return plan;
+}
+
+// Decodes from the bytes in memory, or from Source when it is given.
 qv::Bitmap Decode(std::span<const std::uint8_t> Data, qv::ByteSource* Source, int& Width, int& Height, int MinWidth,
                   int MinHeight, bool ReducedScale, bool QuantizeGrey = true)
 {
@@ -193,52 +260,10 @@ qv::Bitmap Decode(std::span<const std::uint8_t> Data, qv::ByteSource* Source, in
         throw qv::PictureError(message);
     }
 
-    jpeg_create_decompress(cinfo);
-    s->created = true;
-    cinfo->mem->max_memory_to_use = static_cast<long>(kMaxDecoderMemory);
-    s->progress.progress_monitor = OnProgress;
-    cinfo->progress = &s->progress;
-    if (Source != nullptr) {
-        s->stream.source = Source;
-        s->stream.pub.init_source = InitSource;
-        s->stream.pub.fill_input_buffer = FillInputBuffer;
-        s->stream.pub.skip_input_data = SkipInputData;
-        s->stream.pub.resync_to_restart = jpeg_resync_to_restart;
-        s->stream.pub.term_source = TermSource;
-        cinfo->src = &s->stream.pub;
-    } else {
-        jpeg_mem_src(cinfo, Data.data(), static_cast<unsigned long>(Data.size()));
-    }
-    jpeg_read_header(cinfo, TRUE);
-    Width = static_cast<int>(cinfo->image_width);
-    Height = static_cast<int>(cinfo->image_height);
-
-    int denominator = 1;
-    if (ReducedScale && MinWidth > 0 && MinHeight > 0)
-        denominator = qv::ChooseJpegScale(Width, Height, MinWidth, MinHeight);
-    cinfo->scale_num = 1;
-    cinfo->scale_denom = static_cast<unsigned>(denominator);
-    cinfo->dct_method = JDCT_ISLOW;
-    cinfo->do_fancy_upsampling = TRUE;
-    cinfo->do_block_smoothing = TRUE;
-    cinfo->buffered_image = FALSE;
-    const bool grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
-    if (grey) {
-        cinfo->out_color_space = JCS_GRAYSCALE;
-        cinfo->quantize_colors = QuantizeGrey ? TRUE : FALSE;
-        cinfo->desired_number_of_colors = 236;
-        cinfo->dither_mode = JDITHER_FS;
-    } else {
-        cinfo->out_color_space = JCS_RGB;
-    }
-
-    jpeg_calc_output_dimensions(cinfo);
-    const std::uint64_t pixels = std::uint64_t{cinfo->output_width} * cinfo->output_height;
-    if (pixels > qv::kMaxBitmapPixels)
-        throw qv::PictureError("JPEG 错误 #" + std::to_string(JERR_IMAGE_TOO_BIG));
-    // Refused before anything is allocated; libjpeg's own limit above backs this up.
-    if (pixels * 3 + CoefficientMemory(*cinfo) > kMaxDecoderMemory)
-        throw qv::PictureError("JPEG 错误 #" + std::to_string(JERR_OUT_OF_MEMORY));
+    Prepare(s, Data, Source);
+    const Plan plan = ReadPlan(cinfo, Width, Height, MinWidth, MinHeight, ReducedScale, QuantizeGrey);
+    if (plan.refusal != 0)
+        throw qv::PictureError("JPEG 错误 #" + std::to_string(plan.refusal));
     s->bitmap.resize(static_cast<int>(cinfo->output_width), static_cast<int>(cinfo->output_height));
 
     jpeg_start_decompress(cinfo);
@@ -252,7 +277,7 @@ qv::Bitmap Decode(std::span<const std::uint8_t> Data, qv::ByteSource* Source, in
         const auto got = static_cast<int>(jpeg_read_scanlines(cinfo, rows, static_cast<JDIMENSION>(wanted)));
         if (got <= 0)
             break;
-        if (grey) {
+        if (plan.grey) {
             for (int i = 0; i < got; ++i) {
                 if (QuantizeGrey)
                     ExpandPaletteRow(rows[i], width, cinfo->colormap, cinfo->actual_number_of_colors);
@@ -292,4 +317,21 @@ qv::Bitmap qv::DecodeJpeg(ByteSource& Source, int& Width, int& Height, int MinWi
 qv::Bitmap qv::DecodeJpegForDisplay(ByteSource& Source, int& Width, int& Height)
 {
     return Decode({}, &Source, Width, Height, 0, 0, false, false);
+}
+
+std::uint64_t qv::JpegDecodeMemory(std::span<const std::uint8_t> Data, int MinWidth, int MinHeight, bool ReducedScale)
+{
+    const auto owner = std::make_unique<DecodeState>();
+    DecodeState* const s = owner.get();
+    s->cinfo.err = jpeg_std_error(&s->error.pub);
+    s->error.pub.error_exit = OnJpegError;
+    s->error.pub.emit_message = OnJpegMessage;
+    s->error.pub.output_message = OnJpegOutput;
+    if (setjmp(s->error.jump) != 0)
+        return 0;
+    Prepare(s, Data, nullptr);
+    int width = 0;
+    int height = 0;
+    const Plan plan = ReadPlan(&s->cinfo, width, height, MinWidth, MinHeight, ReducedScale, true);
+    return plan.refusal == 0 ? plan.memory : 0;
 }

@@ -166,3 +166,24 @@ void MakeSignatureFromBytes(TSignature& Signature, int& Width, int& Height, cons
     qv::Bitmap bitmap = Decode(FormatOf(FileName), Content, Width, Height, kMinimumSide, kMinimumSide, true);
     qv::SignatureOfBitmap(Signature, bitmap, Palette);
 }
+
+std::uint64_t SignatureMemoryFromBytes(const std::string& FileName, std::span<const std::uint8_t> Content)
+{
+    PictureFormat format = PictureFormat::Jpeg;
+    try {
+        format = FormatOf(FileName);
+    } catch (const qv::PictureError&) {
+        return 0;
+    }
+    switch (format) {
+    case PictureFormat::Jpeg:
+        return qv::JpegDecodeMemory(Content, kMinimumSide, kMinimumSide, true);
+    case PictureFormat::Gif: {
+        MemorySource source(Content);
+        return qv::GifDecodeMemory(source);
+    }
+    case PictureFormat::Bmp:
+        break;
+    }
+    return qv::BmpDecodeMemory(Content);
+}

@@ -59,10 +59,7 @@ bool TrimBorder(qv::Bitmap& Bitmap)
     if (right < w - 1 && (!isFrame(right, y1) || !isFrame(right, y4)))
         return false;
 
-    qv::Bitmap cut(right - left, bottom - top);
-    for (int y = 0; y < cut.height(); ++y)
-        std::copy_n(Bitmap.pixel(left, top + y), cut.stride(), cut.row(y));
-    Bitmap = std::move(cut);
+    Bitmap.crop(left, top, right - left, bottom - top);
     return true;
 }
 

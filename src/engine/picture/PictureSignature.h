@@ -21,6 +21,10 @@ bool MakeSignature(TSignature& Signature, int& Width, int& Height, const std::st
 void MakeSignatureFromBytes(TSignature& Signature, int& Width, int& Height, const std::string& FileName,
                             std::span<const std::uint8_t> Content, const qv::LogPalette& Palette);
 
+// The memory that MakeSignatureFromBytes takes at most besides the content, read from the
+// picture's header before anything is allocated; 0 when the picture is refused before that.
+std::uint64_t SignatureMemoryFromBytes(const std::string& FileName, std::span<const std::uint8_t> Content);
+
 // Reads a picture file; nullptr when the file does not exist. Large JPEG pictures are decoded at
 // 1/2, 1/4 or 1/8 when ReducedScale is set and both minimums are above 0.
 std::unique_ptr<qv::Bitmap> LoadImageBitmap(const std::string& FileName, int& Width, int& Height, int MinWidth,

@@ -138,6 +138,7 @@ class TTWCatalogManager : public TComponent
     TFileCompareEvent OnFileCompare;
     TDupeFoundEvent OnDupeFound;
     TDupeProgressEvent OnDupeProgress;
+    TAnalysisWaitEvent OnAnalysisWait; // the manager's own, read when an analysis starts
 
     TTWState State = stIdle;
     std::atomic<bool> Cancelled = false;

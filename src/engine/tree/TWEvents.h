@@ -10,7 +10,7 @@ class TObject;
 class TTWFileNode;
 class TTWDupeParent;
 
-// The six events of the catalog manager. An empty function is an unbound event.
+// The events of the catalog manager. An empty function is an unbound event.
 
 // DoInherit comes in true; a handler that clears it skips the built-in CRC and signature.
 using TAnalyzeFileEvent =
@@ -28,3 +28,7 @@ using TFileCompareEvent = std::function<void(TTWFileNode* BaseFile, TTWFileNode*
 using TDupeFoundEvent = std::function<void(TTWDupeParent* dupeparent)>;
 
 using TDupeProgressEvent = std::function<void(std::int32_t aCurrent, std::int32_t aMax)>;
+
+// Raised while an analysis waits for threads that read and decode ahead of it, at least every
+// tenth of a second, so that the window can let its messages run.
+using TAnalysisWaitEvent = std::function<void()>;

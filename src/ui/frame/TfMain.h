@@ -135,6 +135,8 @@ class TfMain : public QMainWindow
     void TWCatalogManager1AnalyzeFile(TTWFileNode* FileNode, bool addfileinfo, bool addImageInfo, bool& DoInherit);
     void TWCatalogManager1AnalyzeFileError(TTWFileNode* FileNode, bool addfileinfo, bool addImageInfo,
                                            const std::exception& E);
+    // While the analysis waits for its reading and decoding threads: the window answers.
+    void TWCatalogManager1AnalysisWait();
     void TWCatalogManager1DupeProgress(std::int32_t aCurrent, std::int32_t aMax);
     // Draws panel 2 (progress); Left..Right and Top..Bottom are the panel's edges, right and bottom excluded.
     void StatusBar1DrawPanel(QPainter& canvas, int panel, int Left, int Top, int Right, int Bottom);

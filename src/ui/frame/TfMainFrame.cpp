@@ -72,6 +72,7 @@ void TfMain::BindManagerEvents()
     m.OnAnalyzeFileError = [this](TTWFileNode* f, bool a, bool b, const std::exception& e) {
         TWCatalogManager1AnalyzeFileError(f, a, b, e);
     };
+    m.OnAnalysisWait = [this] { TWCatalogManager1AnalysisWait(); };
     m.OnDupeFound = [this](TTWDupeParent* p) { TWCatalogManager1DupeFound(p); };
     m.OnDupeProgress = [this](std::int32_t c, std::int32_t x) { TWCatalogManager1DupeProgress(c, x); };
     m.OnSpamListWriteError = [](const TTWFileFailure& failure) {

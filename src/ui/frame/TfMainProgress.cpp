@@ -68,6 +68,15 @@ void TfMain::TWCatalogManager1AnalyzeFileError(TTWFileNode* FileNode, bool /*add
     LogError(E.what(), FileNode ? FileNode->GetFullPath() : std::string());
 }
 
+void TfMain::TWCatalogManager1AnalysisWait()
+{
+    try {
+        QApplication::processEvents();
+    } catch (...) {
+        // A failing event never stops the analysis.
+    }
+}
+
 void TfMain::TWCatalogManager1DupeProgress(std::int32_t aCurrent, std::int32_t aMax)
 {
     FProgressPos = aCurrent;

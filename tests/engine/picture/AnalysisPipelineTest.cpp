@@ -1,17 +1,22 @@
 #include "engine/picture/AnalysisPipeline.h"
+#include "engine/picture/GreyPalette.h"
 #include "engine/tree/TTWFileNode.h"
 #include "engine/tree/TTWFolderNode.h"
 #include "platform/DriveTable.h"
 #include "support/Gfilefun.h"
 
+#include "PictureWriter.h"
 #include "util/FakeDrive.h"
 #include "util/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -36,7 +41,27 @@ class AnalysisPipelineTest : public ::testing::Test
         disk.write(name, bytes);
         return folder.AddFile(name);
     }
+
+    TTWFileNode* Picture(const std::string& name, const std::vector<std::uint8_t>& bytes)
+    {
+        disk.write(name, std::string(bytes.begin(), bytes.end()));
+        return folder.AddFile(name);
+    }
+    // A 24-bit bitmap: decoding it takes as much memory as its pixel data.
+    TTWFileNode* Bitmap(const std::string& name, int side)
+    {
+        return Picture(name, qvtools::EncodeBmp(qvtools::PhotoLikePicture(side, side, static_cast<unsigned>(side))));
+    }
 };
+
+TSignature SignatureOf(const TTWFileNode* file)
+{
+    TSignature signature{};
+    int width = 0;
+    int height = 0;
+    EXPECT_TRUE(MakeSignature(signature, width, height, file->GetFullPath(), *GreyPalette));
+    return signature;
+}
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 constexpr qv::AnalysisNeeds kCrc{true, false};
@@ -65,6 +90,81 @@ TEST_F(AnalysisPipelineTest, HoldsNoMoreContentThanItsBound)
         }
         EXPECT_GE(pipeline.PeakBytes(), kMiB);
         EXPECT_LE(pipeline.PeakBytes(), peak);
+    }
+}
+
+// The pictures being decoded count against the bound with the content held: each reserves what
+// its header says decoding takes before its decoder allocates. A picture that cannot fit beside
+// its content is left to the walk, which analyses it with nothing else held.
+TEST_F(AnalysisPipelineTest, PicturesCountTheirDecodingAgainstTheBound)
+{
+    std::vector<TTWFileNode*> files;
+    for (int i = 0; i < 6; ++i)
+        files.push_back(Bitmap("small" + std::to_string(i) + ".bmp", 400 + i)); // about 0.95 MiB each
+    TTWFileNode* large = Bitmap("large.bmp", 700);                              // about 2.9 MiB
+    files.push_back(large);
+    for (int i = 0; i < 3; ++i)
+        files.push_back(Bitmap("after" + std::to_string(i) + ".bmp", 410 + i));
+
+    const std::size_t bound = 2 * kMiB;
+    qv::AnalysisPipeline pipeline(4, bound, 16);
+    for (TTWFileNode* f : files)
+        pipeline.Add(f, f->GetFullPath(), {true, true});
+    for (TTWFileNode* f : files) {
+        const auto prepared = pipeline.Take(f, f->GetFullPath());
+        if (f == large) {
+            EXPECT_FALSE(prepared);
+            EXPECT_EQ(pipeline.HeldBytes(), 0u) << "the walk analyses it alone";
+            continue;
+        }
+        ASSERT_TRUE(prepared) << f->Name;
+        EXPECT_FALSE(prepared->SignatureError) << f->Name;
+        EXPECT_EQ(prepared->Signature, SignatureOf(f)) << f->Name;
+    }
+    const std::size_t picture = 400 * 400 * 3;
+    EXPECT_GE(pipeline.PeakBytes(), 2 * picture);
+    EXPECT_LE(pipeline.PeakBytes(), bound);
+}
+
+// While the walk waits for a result, the handler runs on the walk's thread; what it throws
+// passes on, and the files after are still prepared.
+TEST_F(AnalysisPipelineTest, TheWaitingHandlerRunsOnTheWalksThread)
+{
+    qvtools::JpegOptions progressive;
+    progressive.progressive = true;
+    TTWFileNode* slow = Picture("slow.jpg", qvtools::EncodeJpeg(qvtools::PhotoLikePicture(2400, 1800, 9), progressive));
+    TTWFileNode* next = File("next.dat", 1000);
+
+    const std::thread::id walk = std::this_thread::get_id();
+    for (const bool throwing : {false, true}) {
+        qv::AnalysisPipeline pipeline(2, 64 * kMiB, 4);
+        pipeline.Add(slow, slow->GetFullPath(), {false, true});
+        pipeline.Add(next, next->GetFullPath(), kCrc);
+        int calls = 0;
+        bool otherThread = false;
+        const auto start = std::chrono::steady_clock::now();
+        bool threw = false;
+        try {
+            const auto prepared = pipeline.Take(slow, slow->GetFullPath(), [&] {
+                ++calls;
+                otherThread = otherThread || std::this_thread::get_id() != walk;
+                if (throwing)
+                    throw std::runtime_error("from the handler");
+            });
+            ASSERT_TRUE(prepared);
+            EXPECT_EQ(prepared->Signature, SignatureOf(slow));
+        } catch (const std::runtime_error&) {
+            threw = true;
+        }
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_FALSE(otherThread);
+        EXPECT_EQ(threw, throwing && calls > 0);
+        if (waited > 4 * qv::AnalysisPipeline::kWaitingTick) {
+            EXPECT_GE(calls, 1) << "waited " << std::chrono::duration<double>(waited).count() << " s";
+        }
+        const auto after = pipeline.Take(next, next->GetFullPath());
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->CRC, FileCRC32(next->GetFullPath()));
     }
 }
 

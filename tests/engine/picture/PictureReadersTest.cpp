@@ -18,6 +18,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <sys/stat.h>
@@ -333,13 +334,26 @@ TEST(BmpReader, RunLengthMovesClipsAndStopsSafely)
         EXPECT_TRUE(LoadImageBitmap(p, w, h, 50, 50, true));
     }
 
-    // A move climbs at most 255 rows per 4 bytes: a large picture taller than its data can
-    // reach is refused before its bitmap is allocated.
+    // A run sets at most 255 pixels per 2 bytes and a move climbs at most 255 rows per 4: a
+    // picture of more than 2^20 pixels that its data cannot fill is refused, whatever its shape,
+    // before its bitmap is allocated.
     const std::vector<std::uint8_t> end = {0, 1};
-    EXPECT_EQ(SignatureError(Drive(dir.write("tall.bmp", RunLengthBmp(end, 10000, 129)))), "");
-    EXPECT_EQ(SignatureError(Drive(dir.write("tall.bmp", RunLengthBmp(end, 10000, 130)))), "Bitmap image is not valid");
-    EXPECT_EQ(SignatureError(Drive(dir.write("tall.bmp", RunLengthBmp(end, 16384, 16384)))),
-              "Bitmap image is not valid");
+    const std::string invalid = "Bitmap image is not valid";
+    for (const auto& [width, height, outcome] :
+         std::vector<std::tuple<std::uint32_t, std::uint32_t, std::string>>{{1024, 1024, ""},
+                                                                            {1025, 1024, invalid},
+                                                                            {1u << 21, 128, invalid},
+                                                                            {1u << 28, 1, invalid},
+                                                                            {1, 1u << 28, invalid},
+                                                                            {16384, 16384, invalid}})
+        EXPECT_EQ(SignatureError(Drive(dir.write("blank.bmp", RunLengthBmp(end, width, height)))), outcome)
+            << width << " x " << height;
+    // Data that does fill a larger picture passes.
+    const qvtools::IndexedImage twoColours = qvtools::TwoColourPicture(1500, 1000);
+    for (const qvtools::BmpPixels rle : {qvtools::BmpPixels::Rle4, qvtools::BmpPixels::Rle8}) {
+        const std::vector<std::uint8_t> bytes = qvtools::EncodeBmp(twoColours, {qvtools::BmpHeader::Info, rle});
+        EXPECT_EQ(SignatureError(Drive(dir.write("filled.bmp", std::string(bytes.begin(), bytes.end())))), "");
+    }
 }
 
 TEST(GifReader, ReadErrorsOfTheSourcePassUnchanged)

@@ -5,6 +5,7 @@
 #include "engine/tree/TTWFolderNode.h"
 #include "engine/tree/TTWRootNode.h"
 #include "engine/tree/TWExceptions.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/StreamErrors.h"
 #include "util/FileBytes.h"
 #include "util/FileSizeLimit.h"
@@ -16,6 +17,10 @@
 #include <filesystem>
 #include <typeinfo>
 #include <vector>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace qvtest;
 namespace fs = std::filesystem;
@@ -470,6 +475,56 @@ TEST(DatabaseFile, FailedSaveKeepsThePreviousFile)
     }
     EXPECT_EQ(ReadFileBytes(c.path() / "db.qdb"), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(c.path()), fs::directory_iterator()), 1);
+}
+
+// A save killed on its way (a power cut, an out-of-memory kill) leaves its temporary file beside
+// the database; the next save of the database removes it, but not that of a save under way.
+TEST(DatabaseFile, NextSaveRemovesTheTemporaryFileOfAKilledSave)
+{
+    TempDriveC c;
+    TTWCatalog db(nullptr);
+    FillSample(db);
+    for (int i = 0; i < 20000; ++i)
+        db.Roots.Get(0)->RootFolder->AddFile("file" + std::to_string(i))->Signature.Create()[0] = 1;
+    const auto temporaryFiles = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(c.path()))
+            if (const std::string name = entry.path().filename().string(); name != "db.qdb")
+                names.push_back(name);
+        return names;
+    };
+
+    // A child saves over and over and is killed while its temporary file is there; it may have
+    // just renamed it, so this is tried until one is left.
+    for (int attempt = 0; attempt < 20 && temporaryFiles().empty(); ++attempt) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            for (;;)
+                db.SaveToFile("C:\\db.qdb");
+        for (int wait = 0; wait < 10000 && temporaryFiles().empty(); ++wait)
+            usleep(1000);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    const std::vector<std::string> left = temporaryFiles();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left[0].starts_with(".db.qdb.") && left[0].ends_with(".tmp")) << left[0];
+
+    {
+        qv::AtomicFileWriter underWay("C:\\db.qdb");
+        underWay.Write("x", 1);
+        db.SaveToFile("C:\\db.qdb");
+        const std::vector<std::string> now = temporaryFiles();
+        ASSERT_EQ(now.size(), 1u);
+        EXPECT_NE(now[0], left[0]);
+    }
+    EXPECT_TRUE(temporaryFiles().empty());
+    TTWCatalog loaded(nullptr);
+    loaded.LoadFromFile("C:\\db.qdb");
+    EXPECT_EQ(loaded.Name, db.Name);
 }
 
 TEST(DatabaseFile, LoadingIsRefusedWhileARunWalksTheTree)
