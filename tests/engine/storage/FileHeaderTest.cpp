@@ -1,8 +1,8 @@
 // The tag and version check that opens the database and ignore-list files.
 
 #include "engine/storage/FileHeader.h"
-#include "engine/storage/ValueWriter.h"
 #include "platform/StreamErrors.h"
+#include "util/ValueBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -35,24 +35,9 @@ struct LimitedSource : ByteSource
     }
 };
 
-struct StringSink : ByteSink
-{
-    std::string Bytes;
-    void Write(const void* data, std::size_t size) override { Bytes.append(static_cast<const char*>(data), size); }
-};
-
-template <class F> std::string Encode(F&& write)
-{
-    StringSink sink;
-    ValueWriter writer(sink);
-    write(writer);
-    writer.Flush();
-    return sink.Bytes;
-}
-
 std::string Header(const std::string& tag, std::int32_t version)
 {
-    return Encode([&](ValueWriter& w) {
+    return qvtest::Values([&](ValueWriter& w) {
         w.WriteString(tag);
         w.WriteInteger(version);
         w.WriteListBegin();
@@ -77,7 +62,7 @@ TEST(FileHeader, ContentDecidesWhetherTheHeaderIsRight)
     };
     const std::string valid = Header("tw_sl", 1000);
     const std::string longTag = std::string("\x0C\x05\x00\x00\x00tw_sl", 10) + valid.substr(7);
-    const std::string versionAsString = Encode([](ValueWriter& w) {
+    const std::string versionAsString = qvtest::Values([](ValueWriter& w) {
         w.WriteString("tw_sl");
         w.WriteString("1000");
     });
