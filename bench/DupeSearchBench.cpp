@@ -7,8 +7,8 @@
 #include "util/ReferenceDupeSearch.h"
 #include "util/SyntheticCatalog.h"
 
-#include "engine/search/TTWDupeParent.h"
 #include "engine/tree/TTWCatalogManager.h"
+#include "engine/tree/TTWDupeParent.h"
 
 #include <chrono>
 #include <cstdio>

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config ccache lld
     zlib1g-dev libjpeg62-turbo-dev libgif-dev libblkid-dev
     libgtest-dev libgmock-dev
     e2fsprogs clang-format

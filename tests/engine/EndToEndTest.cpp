@@ -4,10 +4,10 @@
 // The pictures are photos made at test time with their near-duplicates (re-encoded, resized,
 // framed, saved as BMP and GIF), exact copies, unrelated pictures and damaged files.
 #include "engine/picture/ImageMask.h"
-#include "engine/search/TTWDupeChild.h"
-#include "engine/search/TTWDupeParent.h"
 #include "engine/tree/TTWCatalog.h"
 #include "engine/tree/TTWCatalogManager.h"
+#include "engine/tree/TTWDupeChild.h"
+#include "engine/tree/TTWDupeParent.h"
 #include "engine/tree/TTWFileNode.h"
 #include "engine/tree/TTWFolderNode.h"
 #include "engine/tree/TTWFolderType.h"

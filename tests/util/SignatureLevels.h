@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/picture/PictureSignature.h"
-#include "engine/search/SignatureBlock.h"
+#include "engine/tree/SignatureBlock.h"
 
 #include <cstdint>
 #include <string>

@@ -2,9 +2,9 @@
 #include "engine/search/DupeMatcher.h"
 #include "engine/search/PairDecision.h"
 #include "engine/search/SameFileIds.h"
-#include "engine/search/TTWDupeChild.h"
-#include "engine/search/TTWDupeParent.h"
 #include "engine/tree/TTWCatalogManager.h"
+#include "engine/tree/TTWDupeChild.h"
+#include "engine/tree/TTWDupeParent.h"
 #include "engine/tree/TTWFileNode.h"
 #include "platform/MessageBox.h"
 

@@ -1,19 +1,16 @@
 // TTWCatalog::SaveToFile and LoadFromFile: the database file.
 #include "engine/storage/DatabaseRecords.h"
+#include "engine/storage/FileHeader.h"
 #include "engine/storage/ValueFile.h"
 #include "engine/tree/RunGuard.h"
 #include "engine/tree/TTWCatalog.h"
 #include "engine/tree/TTWRootNode.h"
 #include "engine/tree/TWExceptions.h"
 
-#include <string_view>
-
 namespace rec = qv::DatabaseRecord;
 
 namespace {
 
-// The decompressed content starts with the tag as a short string: 06 05 "tw_db".
-constexpr std::string_view kContentStart("\x06\x05tw_db", 7);
 constexpr char kUnableToOpen[] = "Unable to open database.";
 
 } // namespace
@@ -50,17 +47,7 @@ void TTWCatalog::LoadFromFile(std::string fileName)
     {
         qv::ValueFileReader file(fileName);
         qv::ValueReader& reader = file.Reader();
-        if (reader.PeekBytes(kContentStart.size()) != kContentStart)
-            throw ETWDBLoadCatalogError(kUnableToOpen);
-        std::string tag;
-        std::int32_t version = 0;
-        try {
-            tag = reader.ReadString();
-            version = reader.ReadInteger();
-        } catch (const std::exception&) {
-            throw ETWDBLoadCatalogError(kUnableToOpen);
-        }
-        if (tag != rec::FileTag || version != rec::Version)
+        if (!qv::ReadFileHeader(reader, rec::FileTag, rec::Version))
             throw ETWDBLoadCatalogError(kUnableToOpen);
 
         {

@@ -1,7 +1,7 @@
 #include "engine/tree/TTWCatalogManager.h"
 
-#include "engine/search/TTWDupeParent.h"
 #include "engine/tree/TTWCatalog.h"
+#include "engine/tree/TTWDupeParent.h"
 #include "engine/tree/TWExceptions.h"
 #include "platform/StreamErrors.h"
 

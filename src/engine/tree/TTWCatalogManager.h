@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/tree/EventHandlers.h"
 #include "engine/tree/RunGuard.h"
 #include "engine/tree/TBaseCompareOption.h"
 #include "engine/tree/TComponent.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/search/SignatureBlock.h"
-#include "engine/tree/HandlerHolders.h"
+#include "engine/tree/EventHandlers.h"
+#include "engine/tree/SignatureBlock.h"
 #include "platform/DateTime.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/tree/HandlerHolders.h"
+#include "engine/tree/EventHandlers.h"
 #include "engine/tree/TBaseCompareOption.h"
 #include "engine/tree/TPersistent.h"
 #include "engine/tree/TTWCounts.h"

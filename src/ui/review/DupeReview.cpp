@@ -1,8 +1,8 @@
 #include "ui/review/DupeReview.h"
 
-#include "engine/search/TTWDupeChild.h"
-#include "engine/search/TTWDupeParent.h"
 #include "engine/tree/TTWCatalogManager.h"
+#include "engine/tree/TTWDupeChild.h"
+#include "engine/tree/TTWDupeParent.h"
 #include "engine/tree/TTWFileNode.h"
 #include "engine/tree/TTWRootNode.h"
 #include "support/Gfilefun.h"

@@ -5,10 +5,10 @@
 #include "util/ReferenceDupeSearch.h"
 #include "util/SyntheticCatalog.h"
 
-#include "engine/search/TTWDupeChild.h"
-#include "engine/search/TTWDupeParent.h"
 #include "engine/tree/RunGuard.h"
 #include "engine/tree/TTWCatalogManager.h"
+#include "engine/tree/TTWDupeChild.h"
+#include "engine/tree/TTWDupeParent.h"
 #include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,10 @@ using namespace qvtest;
 
 namespace {
 
-// Sanitizer builds run unoptimised; they check memory use, not scale.
+// The matcher gathers a picture's candidates from the pictures whose signature sums lie near its
+// own, in chunks of 4096. At 20000 files those of the middling sums fill more than one chunk (at
+// 10000 none does), so a picture's matches are gathered across chunks too. Sanitizer builds run
+// unoptimised; they check memory use, not scale, and stay within one chunk.
 #if defined(__OPTIMIZE__)
 constexpr std::size_t kFiles = 20000;
 #else

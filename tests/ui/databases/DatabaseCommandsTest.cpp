@@ -1,7 +1,7 @@
 #include "ui/databases/DatabasesPageFixture.h"
 
-#include "engine/search/TTWDupeParent.h"
 #include "engine/tree/TTWCatalogManager.h"
+#include "engine/tree/TTWDupeParent.h"
 #include "engine/tree/TTWFileNode.h"
 #include "engine/tree/TTWFolderNode.h"
 #include "ui/frame/SlotGuard.h"

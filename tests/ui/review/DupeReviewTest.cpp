@@ -6,10 +6,10 @@
 #include "ui/widgets/TreeListAdapter.h"
 #include "ui/widgets/TreeListCell.h"
 
-#include "engine/search/TTWDupeChild.h"
-#include "engine/search/TTWDupeParent.h"
 #include "engine/tree/TTWCatalog.h"
 #include "engine/tree/TTWCatalogManager.h"
+#include "engine/tree/TTWDupeChild.h"
+#include "engine/tree/TTWDupeParent.h"
 #include "engine/tree/TTWFileNode.h"
 #include "engine/tree/TTWFolderNode.h"
 #include "engine/tree/TTWRootNode.h"

@@ -4,8 +4,8 @@
 #include "ui/util/WindowFixture.h"
 #include "ui/widgets/TreeListAdapter.h"
 
-#include "engine/search/TTWDupeChild.h"
-#include "engine/search/TTWDupeParent.h"
+#include "engine/tree/TTWDupeChild.h"
+#include "engine/tree/TTWDupeParent.h"
 #include "engine/tree/TTWCatalog.h"
 #include "engine/tree/TTWCatalogManager.h"
 #include "engine/tree/TTWFileNode.h"

@@ -6,9 +6,9 @@
 #include "ui/widgets/RadioGroup.h"
 #include "ui/widgets/TreeListAdapter.h"
 
-#include "engine/search/TTWDupeChild.h"
-#include "engine/search/TTWDupeParent.h"
 #include "engine/tree/TTWCatalog.h"
+#include "engine/tree/TTWDupeChild.h"
+#include "engine/tree/TTWDupeParent.h"
 #include "engine/tree/TTWFileNode.h"
 #include "engine/tree/TTWFolderType.h"
 #include "engine/tree/TTWRootNode.h"

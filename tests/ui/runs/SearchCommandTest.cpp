@@ -1,8 +1,8 @@
 #include "ui/util/WindowFixture.h"
 
-#include "engine/search/TTWDupeChild.h"
-#include "engine/search/TTWDupeParent.h"
 #include "engine/tree/TTWCatalog.h"
+#include "engine/tree/TTWDupeChild.h"
+#include "engine/tree/TTWDupeParent.h"
 #include "engine/tree/TTWFileNode.h"
 #include "engine/tree/TTWFolderNode.h"
 #include "engine/tree/TTWFolderType.h"

@@ -1,5 +1,5 @@
-#include "engine/search/TTWDupeChild.h"
-#include "engine/search/TTWDupeParent.h"
+#include "engine/tree/TTWDupeChild.h"
+#include "engine/tree/TTWDupeParent.h"
 
 #include <algorithm>
 #include <memory>
