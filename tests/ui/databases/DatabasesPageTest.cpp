@@ -235,8 +235,13 @@ TEST_F(DatabasesPageTest, TheTreesWidthIsKeptInTheSettingsFile)
     OpenOnDatabases();
     QApplication::processEvents();
     EXPECT_EQ(Page().pDatabases->width(), 250);
-    const int total = Page().Splitter1->width() - Page().Splitter1->handleWidth();
-    Page().Splitter1->setSizes({200, total - 200});
+    // The user drags the handle 50 px to the left.
+    QSplitterHandle* handle = Page().Splitter1->handle(1);
+    const QPoint grip(handle->width() / 2, handle->height() / 2);
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip - QPoint(50, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(50, 0));
+    ASSERT_EQ(Page().pDatabases->width(), 200);
     ASSERT_TRUE(Close());
     EXPECT_EQ(qv::IniFile(ProgramFolder() + "quorvane.ini").ReadString("TfMain", "pDatabases_Width", ""), "200");
 }

@@ -4,13 +4,14 @@
 #include "ui/util/WindowFixture.h"
 #include "ui/widgets/TreeListAdapter.h"
 
-#include "engine/tree/TTWDupeChild.h"
-#include "engine/tree/TTWDupeParent.h"
 #include "engine/tree/TTWCatalog.h"
 #include "engine/tree/TTWCatalogManager.h"
+#include "engine/tree/TTWDupeChild.h"
+#include "engine/tree/TTWDupeParent.h"
 #include "engine/tree/TTWFileNode.h"
 #include "engine/tree/TTWFolderNode.h"
 #include "engine/tree/TTWRootNode.h"
+#include "platform/DirectoryList.h"
 
 #include "PictureWriter.h"
 
@@ -83,7 +84,14 @@ class ReviewFocus : public qvtest::WindowFixture
             qvtools::WriteFile(path.string(), Jpeg(size.first, size.second));
             sizes[size] = name;
         }
-        return files[name] = folder->AddFile(name);
+        TTWFileNode* file = folder->AddFile(name);
+        // As a scan would have listed it, so that deleting it is allowed.
+        qv::DirEntry scanned;
+        if (qv::LookUpEntryExactly(file->GetFullPath(), scanned) == qv::ExactEntryKind::RegularFile) {
+            file->Size = scanned.size;
+            file->Date = scanned.date;
+        }
+        return files[name] = file;
     }
 
     static std::string Name(const QTreeWidgetItem* row)
