@@ -15,6 +15,7 @@
 #include "engine/tree/TTWFileNode.h"
 #include "engine/tree/TTWFolderNode.h"
 #include "engine/tree/TTWRootNode.h"
+#include "platform/DirectoryList.h"
 #include "platform/DriveTable.h"
 #include "ui/panes/PicturePanes.h"
 #include "ui/panes/TodaImage.h"
@@ -144,6 +145,12 @@ void DeleteMarkedBench(bool toTrash)
             TTWFileNode* file = group->Children[0]->FileNode;
             file->Marked = true;
             std::ofstream(dir / "pics" / file->Name) << "x";
+            // As the scan would list it, so that the deletion takes it.
+            qv::DirEntry scanned;
+            if (qv::LookUpEntryExactly(file->GetFullPath(), scanned) == qv::ExactEntryKind::RegularFile) {
+                file->Size = scanned.size;
+                file->Date = scanned.date;
+            }
         }
         Page page(manager);
         page.review->DeleteToRecycle = [toTrash] { return toTrash; };

@@ -50,7 +50,8 @@ start_and_close() {
     xdotool windowactivate --sync "$notice" key Return
     main=$(wait_window '^Quorvane 2$') || { echo "no main window" >&2; return 1; }
     sleep 1.5
-    xdotool getwindowgeometry "$main" | tr '\n' ' '
+    # Position and size only: the window's id changes at every start.
+    xdotool getwindowgeometry "$main" | sed -n 's/^ *\(Position\|Geometry\): */\1 /p' | tr '\n' ' '
     xdotool windowactivate --sync "$main" key alt+f
     sleep 0.3
     xdotool key e
