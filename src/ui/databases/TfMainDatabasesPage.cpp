@@ -8,6 +8,17 @@
 
 // The window's side of the databases page: it makes the page and hands it its commands.
 
+namespace {
+
+// Runs the page's handler when the command triggers, through SlotGuard.
+void ConnectCommand(TDatabasesPage* page, QAction* action, void (TDatabasesPage::*handler)())
+{
+    QObject::connect(action, &QAction::triggered, page,
+                     [page, handler] { qv::SlotGuard([page, handler] { (page->*handler)(); }); });
+}
+
+} // namespace
+
 void TfMain::BuildDatabasesPage()
 {
     TDatabasesPage::Commands commands;
@@ -25,14 +36,10 @@ void TfMain::BuildDatabasesPage()
     hooks.ClearDupeList = [this] { ClearDupeList(); };
     DatabasesPage = new TDatabasesPage(pgDatabases, *TWCatalogManager1, *FormStorage1, commands, std::move(hooks));
 
-    const auto connectCommand = [this](QAction* action, void (TDatabasesPage::*handler)()) {
-        connect(action, &QAction::triggered, DatabasesPage,
-                [this, handler] { qv::SlotGuard([&] { (DatabasesPage->*handler)(); }); });
-    };
-    connectCommand(taAddDatabase, &TDatabasesPage::taAddDatabaseExecute);
-    connectCommand(taRemDatabase, &TDatabasesPage::taRemDatabaseExecute);
-    connectCommand(taApplyDatabase, &TDatabasesPage::taApplyDatabaseExecute);
-    connectCommand(taAddFolder, &TDatabasesPage::taAddFolderExecute);
-    connectCommand(taRemFolder, &TDatabasesPage::taRemFolderExecute);
-    connectCommand(taApplyFolder, &TDatabasesPage::taApplyFolderExecute);
+    ConnectCommand(DatabasesPage, taAddDatabase, &TDatabasesPage::taAddDatabaseExecute);
+    ConnectCommand(DatabasesPage, taRemDatabase, &TDatabasesPage::taRemDatabaseExecute);
+    ConnectCommand(DatabasesPage, taApplyDatabase, &TDatabasesPage::taApplyDatabaseExecute);
+    ConnectCommand(DatabasesPage, taAddFolder, &TDatabasesPage::taAddFolderExecute);
+    ConnectCommand(DatabasesPage, taRemFolder, &TDatabasesPage::taRemFolderExecute);
+    ConnectCommand(DatabasesPage, taApplyFolder, &TDatabasesPage::taApplyFolderExecute);
 }
