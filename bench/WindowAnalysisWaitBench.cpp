@@ -71,7 +71,7 @@ Pause AnalyseThroughWindow(int workers, bool waitHandler)
     root->IncludeSubfolders = true;
     root->FolderType = ftStandard;
     root->SetPath("C:\\Slow");
-    window->RefreshDatabaseTree();
+    window->DatabasesPage->RefreshDatabaseTree();
 
     std::vector<Clock::time_point> ticks;
     ticks.reserve(65536);

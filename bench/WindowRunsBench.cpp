@@ -82,7 +82,7 @@ WindowAnalysis AnalyseThroughWindow()
         inner(f, a, b, d);
     };
     AddPhotoDatabase(manager);
-    window->RefreshDatabaseTree();
+    window->DatabasesPage->RefreshDatabaseTree();
 
     std::vector<Clock::time_point> ticks;
     ticks.reserve(65536);

@@ -80,7 +80,7 @@ int main(int argc, char** argv)
     }
     qvtest::UnattendedServices answers;
     qv::UiServicesScope services(answers);
-    w.RefreshDatabaseTree();
+    w.DatabasesPage->RefreshDatabaseTree();
     w.taAnalyzeAll->trigger();
     w.taDoScan->trigger();
     w.taCompare->trigger();

@@ -47,7 +47,7 @@ double TimeRebuilds(TfMain& window, int runs)
 {
     return qvbench::Best(runs, [&window] {
         const auto start = qvbench::Clock::now();
-        window.RefreshDatabaseTree();
+        window.DatabasesPage->RefreshDatabaseTree();
         return qvbench::Seconds(start);
     });
 }
@@ -74,7 +74,7 @@ int main(int argc, char** argv)
         Fill(*window->TWCatalogManager1, 100, 100, 0);
         const double empty = TimeRebuilds(*window, 10);
         std::printf("RefreshDatabaseTree, 100 databases x 100 folders (%d rows): %.1f ms (goal < 50 ms)\n",
-                    window->tlDatabases->TopLevelCount() * 101, empty * 1000);
+                    window->DatabasesPage->Widgets().tlDatabases->TopLevelCount() * 101, empty * 1000);
 
         Fill(*window->TWCatalogManager1, 100, 100, 100);
         const double full = TimeRebuilds(*window, 10);

@@ -57,7 +57,7 @@ struct DatabasesPageWidgets
 };
 
 // Fills the (empty) page with the widgets, laid out, and returns them. Commands, handlers and
-// the tree's pictures and draw handlers are attached by the window.
+// the tree's pictures and draw handlers are attached by TDatabasesPage.
 DatabasesPageWidgets BuildDatabasesPageWidgets(QWidget* page);
 
 // Columns of the tree.

@@ -5,7 +5,7 @@
 #include "platform/DateTime.h"
 #include "platform/MessageBox.h"
 #include "platform/TickCount.h"
-#include "ui/databases/DatabasesPage.h"
+#include "ui/databases/TDatabasesPage.h"
 #include "ui/services/UiServices.h"
 
 #include <QMainWindow>
@@ -107,8 +107,7 @@ class TfMain : public QMainWindow
 
     QActionGroup* PageCommands = nullptr; // the four page commands, one checked
 
-    // The open and log-save dialogs; FormCreate points both at the home folder.
-    qv::FileDialogRequest OpenDialog1;
+    // The log-save dialog; FormCreate points it at the home folder.
     qv::FileDialogRequest LogSaver;
 
     // Progress of the run in hand (set by the command that starts it).
@@ -156,35 +155,7 @@ class TfMain : public QMainWindow
     std::unique_ptr<TFormStorage> FormStorage1;
 
     // --- Databases page (tree, panels, database and folder commands)
-    DatabasesPageWidgets DatabasesPage;     // every widget of the page, by its name
-    TreeListAdapter* tlDatabases = nullptr; // rows point at a TTWCatalog (level 0) or a TTWRootNode
-    QMenu* pmDatabasesTree = nullptr;
-
-    void BuildDatabasesPage();
-    // Rebuilds the tree from the manager; the focus goes back to the database it was on.
-    void RefreshDatabaseTree();
-    int DatabaseRowCount() const; // top-level rows of tlDatabases
-    // Shows the focused row in the two panels.
-    void tlDatabasesChangeNode(QObject* Sender, QTreeWidgetItem* OldNode, QTreeWidgetItem* Node);
-    void ClearDatabasePanel();
-    void ClearFolderPanel();
-    void EnablePanel(QWidget* Panel, bool Enabled);
-    void tlcFilepathCustomDrawCell(TreeListCell& cell);
-    void tlcCountCustomDrawCell(TreeListCell& cell);
-    void eDBNameChange(QObject* Sender);
-    void deRFPathChange(QObject* Sender);
-    // The folder edit's browse button: a folder browser starting at the edit's folder.
-    void deRFPathBrowse();
-
-    // Adds the database of a file to the manager and the tree; creates an empty one for a file
-    // that does not exist when CanCreate. Undoes its additions when loading fails.
-    void OpenDatabase(const std::string& FileName, bool CanCreate);
-    void taAddDatabaseExecute(QObject* Sender);
-    void taRemDatabaseExecute(QObject* Sender);
-    void taApplyDatabaseExecute(QObject* Sender);
-    void taAddFolderExecute(QObject* Sender);
-    void taRemFolderExecute(QObject* Sender);
-    void taApplyFolderExecute(QObject* Sender);
+    TDatabasesPage* DatabasesPage = nullptr;
 
     // --- Runs and configuration page
     ConfigurePage* pConfigure = nullptr; // the controls of the page "Configure"
@@ -196,20 +167,11 @@ class TfMain : public QMainWindow
     void taForceAnalyzeExecute(QObject* Sender);
     void taDoScanExecute(QObject* Sender);
 
-    // The engine object of the focused row of tlDatabases: a database at level 0, else a
-    // cataloged folder; Focused is false without a focused row.
-    struct DatabaseRow
-    {
-        bool Focused = false;
-        TTWCatalog* Catalog = nullptr;
-        TTWRootNode* Root = nullptr;
-    };
-    DatabaseRow FocusedDatabaseRow() const;
     // Helpers of the run commands.
     void BuildRunButtons(); // the drop-down menu of the databases page's split button
     // The focused row for a forced run; without one, after the given message, a row of nothing.
     // Nothing either while a run is active (the commands are disabled then).
-    DatabaseRow ForcedRunRow(const char* withoutRow);
+    TDatabasesPage::DatabaseRow ForcedRunRow(const char* withoutRow);
     void BeginBusy(); // wait cursor up, page commands off
     void EndBusy();   // page commands on, wait cursor down, beep
     bool IsOpen(const TTWCatalog* catalog) const;
@@ -274,6 +236,7 @@ class TfMain : public QMainWindow
 
   private:
     void BuildFrame();
+    void BuildDatabasesPage();
     void CreateActions();
     void CreateMenus();
     void CreateToolbar();

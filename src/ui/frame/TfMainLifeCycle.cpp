@@ -24,8 +24,8 @@ std::string HomeFolderHost()
 
 void TfMain::FormCreate(QObject* Sender)
 {
-    OpenDialog1.initialDir = HomeFolderHost();
-    LogSaver.initialDir = OpenDialog1.initialDir;
+    DatabasesPage->SetDialogFolder(HomeFolderHost());
+    LogSaver.initialDir = HomeFolderHost();
     ResetPictureFrames();
     FormStorage1->IniFileName = gWorldGlobal::IniPath;
     LoadAssistantPage();
@@ -39,8 +39,8 @@ void TfMain::FormCreate(QObject* Sender)
         else
             qv::ShowStandardError(qv::FileFailureText(TWCatalogManager1->FileFailures));
     }
-    RefreshDatabaseTree();
-    if (DatabaseRowCount() == 0)
+    DatabasesPage->RefreshDatabaseTree();
+    if (DatabasesPage->DatabaseRowCount() == 0)
         taDatabasesExecute(Sender);
     else
         taCompareExecute(Sender);

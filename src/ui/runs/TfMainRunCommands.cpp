@@ -8,7 +8,6 @@
 #include "ui/frame/StatusBar.h"
 #include "ui/frame/WaitCursor.h"
 #include "ui/runs/ClosingSteps.h"
-#include "ui/widgets/TreeListAdapter.h"
 
 #include <QMenu>
 #include <QToolButton>
@@ -27,20 +26,6 @@ const char* const kAnalyzeWithoutRow = "请选择一个文件夹再分析       
 
 } // namespace
 
-TfMain::DatabaseRow TfMain::FocusedDatabaseRow() const
-{
-    DatabaseRow row;
-    QTreeWidgetItem* node = tlDatabases ? tlDatabases->Focused() : nullptr;
-    if (!node)
-        return row;
-    row.Focused = true;
-    if (TreeListAdapter::Level(node) == 0)
-        row.Catalog = TreeListAdapter::DataAs<TTWCatalog>(node);
-    else
-        row.Root = TreeListAdapter::DataAs<TTWRootNode>(node);
-    return row;
-}
-
 bool TfMain::IsOpen(const TTWCatalog* catalog) const
 {
     return catalog && TWCatalogManager1->Catalogs.IndexOf(catalog) >= 0;
@@ -56,11 +41,11 @@ void TfMain::SaveForcedDatabase(TTWCatalog* catalog)
     }
 }
 
-TfMain::DatabaseRow TfMain::ForcedRunRow(const char* withoutRow)
+TDatabasesPage::DatabaseRow TfMain::ForcedRunRow(const char* withoutRow)
 {
     if (TWCatalogManager1->Runs().Running())
         return {};
-    const DatabaseRow row = FocusedDatabaseRow();
+    const TDatabasesPage::DatabaseRow row = DatabasesPage->FocusedDatabaseRow();
     if (!row.Focused)
         AppMessageDlg(withoutRow, qv::MsgDlgType::Error, qv::mbOK, 0);
     return row;
@@ -87,14 +72,14 @@ void TfMain::taRefreshDatabasesExecute(QObject* /*Sender*/)
     WithClosingSteps(
         [&] {
             TWCatalogManager1->RefreshAll();
-            RefreshDatabaseTree();
+            DatabasesPage->RefreshDatabaseTree();
         },
         [&] { EndBusy(); });
 }
 
 void TfMain::taForceRefreshExecute(QObject* /*Sender*/)
 {
-    const DatabaseRow row = ForcedRunRow(kRefreshWithoutRow);
+    const TDatabasesPage::DatabaseRow row = ForcedRunRow(kRefreshWithoutRow);
     if (!row.Catalog && !row.Root)
         return;
     BeginBusy();
@@ -105,7 +90,7 @@ void TfMain::taForceRefreshExecute(QObject* /*Sender*/)
             else
                 row.Root->Refresh(true);
             TWCatalogManager1->UpdateCounts();
-            RefreshDatabaseTree();
+            DatabasesPage->RefreshDatabaseTree();
         },
         [&] { EndBusy(); });
 }
@@ -125,14 +110,14 @@ void TfMain::taAnalyzeAllExecute(QObject* /*Sender*/)
             manager.Cancelled = false;
             manager.AnalyzeAll(true, true);
             manager.SaveToFile(gWorldGlobal::HomeDir + "default.twc");
-            RefreshDatabaseTree();
+            DatabasesPage->RefreshDatabaseTree();
         },
         [&] { CloseAnalysis(kAnalyzeAllEnds); });
 }
 
 void TfMain::taForceAnalyzeExecute(QObject* /*Sender*/)
 {
-    const DatabaseRow row = ForcedRunRow(kAnalyzeWithoutRow);
+    const TDatabasesPage::DatabaseRow row = ForcedRunRow(kAnalyzeWithoutRow);
     if (!row.Catalog && !row.Root)
         return;
     BeginBusy();
@@ -157,7 +142,7 @@ void TfMain::taForceAnalyzeExecute(QObject* /*Sender*/)
             if (IsOpen(catalog))
                 SaveForcedDatabase(catalog);
             TWCatalogManager1->UpdateCounts();
-            RefreshDatabaseTree();
+            DatabasesPage->RefreshDatabaseTree();
         },
         [&] { CloseAnalysis(kForceAnalyzeEnds); });
 }

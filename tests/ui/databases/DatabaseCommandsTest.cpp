@@ -40,7 +40,7 @@ class DatabaseCommandsTest : public DatabasesPageFixture
         drive.mkdir("b");
         AddDatabase("Alpha", {"C:\\a", "C:\\b"});
         AddDatabase("Beta");
-        Window().RefreshDatabaseTree();
+        Window().DatabasesPage->RefreshDatabaseTree();
     }
 
     TTWCatalogManager& Manager() { return *Window().TWCatalogManager1; }
@@ -96,7 +96,7 @@ TEST_F(DatabaseCommandsTest, SelectionMessagesChangeNothing)
         {"taApplyFolder", "Beta", dbRowApply},
     };
     for (const Case& c : cases) {
-        Window().RefreshDatabaseTree();
+        Window().DatabasesPage->RefreshDatabaseTree();
         Tree().SetFocusedSilently(c.focus ? Row(c.focus) : nullptr);
         const Lines before = State();
         ui.messages.clear();
@@ -267,7 +267,7 @@ TEST_F(DatabaseCommandsTest, AddingAFolderFromAFolderRowAddsToItsDatabaseStartin
     drive.mkdir("new");
     drive.write("new/one.jpg", "x");
     Catalog(0)->Roots.GetItem(1)->Path = "C:\\b\\"; // a stored trailing backslash goes for the browser
-    Window().RefreshDatabaseTree();
+    Window().DatabasesPage->RefreshDatabaseTree();
     Tree().SetFocused(Row("C:\\a"));
     ui.folderAnswers.push_back(Host("new"));
     Trigger("taAddFolder");
@@ -292,7 +292,7 @@ TEST_F(DatabaseCommandsTest, AddingAFolderFromAFolderRowAddsToItsDatabaseStartin
     EXPECT_EQ(ui.folderStarts[1], "");
     EXPECT_EQ(Catalog(1)->Roots.Count(), 0);
     Catalog(1)->AddRoot()->Path = "C:\\";
-    Window().RefreshDatabaseTree();
+    Window().DatabasesPage->RefreshDatabaseTree();
     Tree().SetFocused(Row("Beta"));
     Trigger("taAddFolder");
     EXPECT_EQ(fs::path(ui.folderStarts[2]), fs::path(drive.str()));
@@ -333,7 +333,7 @@ TEST_F(DatabaseCommandsTest, ThePathInOtherLetterCaseEmptiesAndRescansTheFolder)
     catalog->UpdateCounts();
     ASSERT_NE(root->RootFolder->FirstFile, nullptr);
     root->RootFolder->FirstFile->Marked = true; // a mark only the old entries carry
-    Window().RefreshDatabaseTree();
+    Window().DatabasesPage->RefreshDatabaseTree();
 
     Tree().SetFocused(Row("C:\\pics"));
     Page().deRFPath->setText("C:\\PICS");
@@ -385,7 +385,7 @@ TEST_F(DatabaseCommandsTest, CommandsAreDisabledWhileARunLetsWindowMessagesThrou
             enabledDuringRun.push_back(Action(name)->isEnabled());
         // Reached anyway (not through its disabled command), removal is refused cleanly.
         Tree().SetFocusedSilently(Row("Beta"));
-        qv::SlotGuard([&] { Window().taRemDatabaseExecute(nullptr); });
+        qv::SlotGuard([&] { Window().DatabasesPage->taRemDatabaseExecute(); });
     });
     Tree().SetFocused(Row("Alpha"));
     ui.folderAnswers.push_back(Host("new"));
@@ -405,8 +405,8 @@ TEST_F(DatabaseCommandsTest, ATreeRebuiltWhileADatabaseLoadsShowsItWhenLoaded)
     TwoDatabases();
     WriteDatabaseFile("C:\\prog\\shared.qdb", "Shared");
     // Runs at the first window messages the load lets through, and frees the row it made.
-    QTimer::singleShot(0, &Window(), [&] { Window().RefreshDatabaseTree(); });
-    Window().OpenDatabase("C:\\prog\\shared.qdb", false);
+    QTimer::singleShot(0, &Window(), [&] { Window().DatabasesPage->RefreshDatabaseTree(); });
+    Window().DatabasesPage->OpenDatabase("C:\\prog\\shared.qdb", false);
     EXPECT_EQ(Rows(), (Lines{"Alpha 0 / 0", "  C:\\a 0 / 0", "  C:\\b 0 / 0", "Beta 0 / 0", "Shared 0 / 0"}));
     ASSERT_EQ(Manager().Catalogs.Count(), 3);
     EXPECT_EQ(Catalog(2)->Name, "Shared");

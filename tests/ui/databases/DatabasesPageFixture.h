@@ -35,8 +35,8 @@ class DatabasesPageFixture : public WindowFixture
         return w;
     }
 
-    const DatabasesPageWidgets& Page() { return Window().DatabasesPage; }
-    TreeListAdapter& Tree() { return *Window().tlDatabases; }
+    const DatabasesPageWidgets& Page() { return Window().DatabasesPage->Widgets(); }
+    TreeListAdapter& Tree() { return *Window().DatabasesPage->Widgets().tlDatabases; }
 
     // Puts further fake drives beside C: until the fixture ends.
     void AddDrives(std::vector<qv::DriveEntry> drives)

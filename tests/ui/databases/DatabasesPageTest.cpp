@@ -36,7 +36,7 @@ class DatabasesPageTest : public DatabasesPageFixture
         OpenOnDatabases();
         AddDatabase("Alpha", {"C:\\a", "C:\\b"});
         AddDatabase("Beta");
-        Window().RefreshDatabaseTree();
+        Window().DatabasesPage->RefreshDatabaseTree();
     }
 
     bool FolderPanelEnabled()
@@ -104,7 +104,7 @@ TEST_F(DatabasesPageTest, GuideColoursFollowEachEvent)
     auto focus = [this](const char* row) { return [this, row] { Tree().SetFocused(Row(row)); }; };
     auto focusQuietly = [this](const char* row) { return [this, row] { Tree().SetFocusedSilently(Row(row)); }; };
     auto nothing = [] {};
-    auto rebuild = [this] { Window().RefreshDatabaseTree(); };
+    auto rebuild = [this] { Window().DatabasesPage->RefreshDatabaseTree(); };
     const Case cases[] = {
         {"focus a database without folders", nothing, focus("Beta"), {"normal", "yellow", "normal", "normal"}},
         {"focus a database with folders",
@@ -114,7 +114,7 @@ TEST_F(DatabasesPageTest, GuideColoursFollowEachEvent)
         {"focus a folder row", nothing, focus("C:\\b"), {"normal", "normal", "normal", "normal"}},
         {"handler without a row",
          nothing,
-         [this] { Window().tlDatabasesChangeNode(&Window(), nullptr, nullptr); },
+         [this] { Window().DatabasesPage->tlDatabasesChangeNode(&Window(), nullptr, nullptr); },
          {"red", "red", "normal", "normal"}},
         {"rebuild on a database without folders",
          focusQuietly("Beta"),
@@ -148,7 +148,7 @@ TEST_F(DatabasesPageTest, GuideColoursFollowEachEvent)
         Window().TWCatalogManager1->ClearCatalogs();
         AddDatabase("Alpha", {"C:\\a", "C:\\b"});
         AddDatabase("Beta");
-        Window().RefreshDatabaseTree();
+        Window().DatabasesPage->RefreshDatabaseTree();
         c.setup();
         for (QToolButton* b :
              {Page().tbbAddDatabase, Page().tbbAddFolder, Page().tbbSaveDatabase, Page().tbbSaveFolder})
@@ -164,7 +164,7 @@ TEST_F(DatabasesPageTest, AnyRebuildMovesTheFocusFromAFolderToItsDatabase)
     Tree().SetFocused(Row("C:\\b"));
     EXPECT_TRUE(FolderPanelEnabled());
     EXPECT_EQ(Page().deRFPath->text().toStdString(), "C:\\b");
-    Window().RefreshDatabaseTree();
+    Window().DatabasesPage->RefreshDatabaseTree();
     EXPECT_EQ(FocusedText(), "Alpha");
     EXPECT_TRUE(FolderPanelEmpty());
     EXPECT_FALSE(FolderPanelEnabled());
@@ -176,12 +176,12 @@ TEST_F(DatabasesPageTest, WhenTheFocusedDatabaseIsGoneTheFirstRowTakesTheFocus)
 {
     TwoDatabases();
     AddDatabase("Gamma");
-    Window().RefreshDatabaseTree();
+    Window().DatabasesPage->RefreshDatabaseTree();
     Tree().SetFocused(Row("Gamma"));
-    Window().RefreshDatabaseTree();
+    Window().DatabasesPage->RefreshDatabaseTree();
     EXPECT_EQ(FocusedText(), "Gamma"); // kept while it exists
     Window().TWCatalogManager1->DeleteCatalog(2);
-    Window().RefreshDatabaseTree();
+    Window().DatabasesPage->RefreshDatabaseTree();
     EXPECT_EQ(FocusedText(), "Alpha");
     EXPECT_EQ(Page().eDBName->text().toStdString(), "Alpha");
 }
@@ -272,7 +272,7 @@ TEST_F(DatabasesPageTest, FolderRowsShowTheirDrivesPictureAndCountsAsTheEngineLe
     catalog->Counts.Files = 40; // as the engine last counted, whatever the tree holds now
     catalog->Counts.Analyzed = 12;
     AddDatabase("Empty");
-    Window().RefreshDatabaseTree();
+    Window().DatabasesPage->RefreshDatabaseTree();
     Tree().SetFocused(Row("Empty")); // no folder row selected, so none is drawn highlighted
 
     struct Expect
@@ -311,10 +311,10 @@ TEST_F(DatabasesPageTest, LongPathsAreDrawnShortenedAndNamesWhole)
 {
     OpenOnDatabases();
     AddDatabase("A database name far too long for its column", {"C:\\Photos\\Trip\\Day\\IMG.jpg"});
-    Window().RefreshDatabaseTree();
+    Window().DatabasesPage->RefreshDatabaseTree();
     std::vector<std::string> drawn;
     Tree().SetOnCustomDrawCell(tlcFilepath, [&](TreeListCell& cell) {
-        Window().tlcFilepathCustomDrawCell(cell);
+        Window().DatabasesPage->tlcFilepathCustomDrawCell(cell);
         drawn.push_back(cell.Text.toStdString());
     });
     Tree().header()->setSectionResizeMode(tlcFilepath, QHeaderView::Interactive);

@@ -128,7 +128,7 @@ TEST_F(LifeCycleTest, FilesAndDialogsLiveInTheHomeFolderNotBesideTheProgram)
     const fs::path home = drive.mkdir("home");
     gWorldGlobal::Initialize("C:\\prog\\quorvane", "C:\\home");
     TfMain& w = Open();
-    EXPECT_TRUE(fs::equivalent(w.OpenDialog1.initialDir, home));
+    EXPECT_TRUE(fs::equivalent(w.DatabasesPage->OpenDialog().initialDir, home));
     EXPECT_TRUE(fs::equivalent(w.LogSaver.initialDir, home));
     EXPECT_TRUE(Close());
     Destroy();

@@ -65,11 +65,11 @@ class RunCommandsTest : public qvtest::WindowFixture
         root->IncludeSubfolders = true;
         root->FolderType = folderType;
         root->SetPath(folder);
-        Window().RefreshDatabaseTree();
+        Window().DatabasesPage->RefreshDatabaseTree();
         return db;
     }
 
-    TreeListAdapter* Tree() { return Window().tlDatabases; }
+    TreeListAdapter* Tree() { return Window().DatabasesPage->Widgets().tlDatabases; }
 
     void FocusRow(int topLevel, bool child)
     {
@@ -240,7 +240,7 @@ TEST_F(RunCommandsTest, ForcedAnalysisOfAbsentRemovableFolderEndsAfterItsClosing
     root->Drive = "F:";
     root->VolumeLabel = "CARD";
     root->Path = "F:\\Photos";
-    Window().RefreshDatabaseTree();
+    Window().DatabasesPage->RefreshDatabaseTree();
     FocusRow(0, true);
 
     const TDateTime start = qv::NowDateTime();

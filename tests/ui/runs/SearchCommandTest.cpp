@@ -93,7 +93,7 @@ class SearchCommandTest : public qvtest::WindowFixture
                 f->Signature.Assign(signatures[static_cast<std::size_t>(i)].data());
             }
         Manager().UpdateCounts();
-        Window().RefreshDatabaseTree();
+        Window().DatabasesPage->RefreshDatabaseTree();
     }
 
     std::vector<std::string> Messages() const { return ui.MessageTexts(); }
@@ -244,7 +244,7 @@ TEST_F(SearchCommandTest, PhotoFolderGroupsEqualTheEnginesOwnSearch)
     };
     Open();
     addFolder(Manager());
-    Window().RefreshDatabaseTree();
+    Window().DatabasesPage->RefreshDatabaseTree();
     Trigger("taAnalyzeAll");
     Trigger("taDoScan");
     const std::vector<GroupValues> shown = Groups(Manager());

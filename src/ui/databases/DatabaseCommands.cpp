@@ -1,7 +1,8 @@
-#include "ui/frame/TfMain.h"
+#include "ui/databases/TDatabasesPage.h"
 
 #include "engine/scan/TTWDriveList.h"
 #include "engine/tree/TTWCatalog.h"
+#include "engine/tree/TTWCatalogManager.h"
 #include "engine/tree/TTWFolderType.h"
 #include "engine/tree/TTWRootNode.h"
 #include "platform/FileSystem.h"
@@ -17,6 +18,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <functional>
 
 // Database and folder commands. Each works on the focused row of tlDatabases: the database
 // commands take a folder row for its database, the folder commands refuse a database row.
@@ -81,23 +84,23 @@ QTreeWidgetItem* FindFolderRow(const QTreeWidgetItem* databaseRow, const TTWRoot
     return nullptr;
 }
 
-} // namespace
-
 // The refreshes and loads below are runs: while they let window messages through, the run
 // commands are disabled; this enables them again once the command is done, on every way out.
-class TfMainRunCommandsUpdate
+class RunCommandsUpdate
 {
   public:
-    explicit TfMainRunCommandsUpdate(TfMain& window) : m_window(window) {}
-    ~TfMainRunCommandsUpdate() { m_window.UpdateRunCommands(); }
-    TfMainRunCommandsUpdate(const TfMainRunCommandsUpdate&) = delete;
-    TfMainRunCommandsUpdate& operator=(const TfMainRunCommandsUpdate&) = delete;
+    explicit RunCommandsUpdate(const std::function<void()>& update) : m_update(update) {}
+    ~RunCommandsUpdate() { m_update(); }
+    RunCommandsUpdate(const RunCommandsUpdate&) = delete;
+    RunCommandsUpdate& operator=(const RunCommandsUpdate&) = delete;
 
   private:
-    TfMain& m_window;
+    const std::function<void()>& m_update;
 };
 
-void TfMain::OpenDatabase(const std::string& FileName, bool CanCreate)
+} // namespace
+
+void TDatabasesPage::OpenDatabase(const std::string& FileName, bool CanCreate)
 {
     if (!ValidDatabaseFileName(FileName)) {
         ShowError("Invalid filepath : \r\n" + FileName + "\r\n" + "不能创建数据库。" + Blanks(10));
@@ -108,9 +111,9 @@ void TfMain::OpenDatabase(const std::string& FileName, bool CanCreate)
     if (!exists && !CanCreate)
         return;
 
-    TfMainRunCommandsUpdate update(*this);
+    RunCommandsUpdate update(m_hooks.UpdateRunCommands);
     QTreeWidgetItem* row = tlDatabases->AddTopLevel();
-    TTWCatalog* catalog = TWCatalogManager1->AddCatalog();
+    TTWCatalog* catalog = m_manager.AddCatalog();
     // The load's and refresh's state events let window messages run, and a command run there may
     // rebuild the tree: the row is held by a guard and looked up again afterwards.
     const QPersistentModelIndex guard = tlDatabases->Guard(row);
@@ -127,14 +130,14 @@ void TfMain::OpenDatabase(const std::string& FileName, bool CanCreate)
         }
         catalog->Refresh(false);
     } catch (...) {
-        const int index = TWCatalogManager1->Catalogs.IndexOf(catalog);
+        const int index = m_manager.Catalogs.IndexOf(catalog);
         if (QTreeWidgetItem* stale = index >= 0 ? rowNow() : tlDatabases->NodeOf(guard))
             tlDatabases->FreeNode(stale);
         if (index >= 0)
-            TWCatalogManager1->DeleteCatalog(index);
+            m_manager.DeleteCatalog(index);
         throw;
     }
-    if (TWCatalogManager1->Catalogs.IndexOf(catalog) < 0)
+    if (m_manager.Catalogs.IndexOf(catalog) < 0)
         return;
     row = rowNow();
     if (!row)
@@ -147,10 +150,10 @@ void TfMain::OpenDatabase(const std::string& FileName, bool CanCreate)
     tlDatabases->SetImageIndex(row, tiDatabase);
 }
 
-void TfMain::taAddDatabaseExecute(QObject* /*Sender*/)
+void TDatabasesPage::taAddDatabaseExecute()
 {
-    TWCatalogManager1->Runs().CheckNotRunning("open a database");
-    const std::optional<std::string> chosen = qv::Services().OpenFileName(OpenDialog1);
+    m_manager.Runs().CheckNotRunning("open a database");
+    const std::optional<std::string> chosen = qv::Services().OpenFileName(m_openDialog);
     if (!chosen)
         return;
     const std::optional<std::string> fileName = qv::ToDrivePath(*chosen);
@@ -163,28 +166,28 @@ void TfMain::taAddDatabaseExecute(QObject* /*Sender*/)
     RefreshDatabaseTree();
 }
 
-void TfMain::taRemDatabaseExecute(QObject* /*Sender*/)
+void TDatabasesPage::taRemDatabaseExecute()
 {
     QTreeWidgetItem* focused = tlDatabases->Focused();
     if (!focused) {
         ShowError("请选择一个数据库再删除。" + Blanks(11));
         return;
     }
-    TWCatalogManager1->Runs().CheckNotRunning("remove a database");
+    m_manager.Runs().CheckNotRunning("remove a database");
     QTreeWidgetItem* row = DatabaseRowOf(focused);
     const auto* catalog = TreeListAdapter::DataAs<TTWCatalog>(row);
     if (!Confirmed("删除数据库:\r\n" + Blanks(5) + TreeListAdapter::CellText(row, tlcFilepath).toStdString()))
         return;
-    ClearDupeList();
+    m_hooks.ClearDupeList();
     // The question let window messages run; the database may have gone meanwhile.
-    const int index = TWCatalogManager1->Catalogs.IndexOf(catalog);
+    const int index = m_manager.Catalogs.IndexOf(catalog);
     if (index >= 0)
-        TWCatalogManager1->DeleteCatalog(index);
-    TWCatalogManager1->UpdateCounts();
+        m_manager.DeleteCatalog(index);
+    m_manager.UpdateCounts();
     RefreshDatabaseTree();
 }
 
-void TfMain::taApplyDatabaseExecute(QObject* /*Sender*/)
+void TDatabasesPage::taApplyDatabaseExecute()
 {
     QTreeWidgetItem* focused = tlDatabases->Focused();
     if (!focused) {
@@ -195,7 +198,7 @@ void TfMain::taApplyDatabaseExecute(QObject* /*Sender*/)
     auto* catalog = TreeListAdapter::DataAs<TTWCatalog>(row);
     if (!catalog)
         return;
-    const QString name = DatabasesPage.eDBName->text();
+    const QString name = m_widgets.eDBName->text();
     if (name.isEmpty())
         return;
     catalog->Name = name.toStdString();
@@ -203,14 +206,14 @@ void TfMain::taApplyDatabaseExecute(QObject* /*Sender*/)
     RefreshDatabaseTree();
 }
 
-void TfMain::taAddFolderExecute(QObject* /*Sender*/)
+void TDatabasesPage::taAddFolderExecute()
 {
     QTreeWidgetItem* focused = tlDatabases->Focused();
     if (!focused) {
         ShowError("请选择一个数据库增加到。" + Blanks(11));
         return;
     }
-    TWCatalogManager1->Runs().CheckNotRunning("add a folder");
+    m_manager.Runs().CheckNotRunning("add a folder");
     QTreeWidgetItem* row = DatabaseRowOf(focused);
     auto* catalog = TreeListAdapter::DataAs<TTWCatalog>(row);
     QTreeWidgetItem* lastFolder = TreeListAdapter::LastChild(row);
@@ -227,13 +230,13 @@ void TfMain::taAddFolderExecute(QObject* /*Sender*/)
     if (!folderPath || !catalog || !row)
         return;
 
-    TfMainRunCommandsUpdate update(*this);
+    RunCommandsUpdate update(m_hooks.UpdateRunCommands);
     TTWRootNode* root = catalog->AddRoot();
     root->FolderType = ftStandard;
     root->SetPath(*folderPath);
     // Setting the path may show a message, which lets window messages run: the database, the
     // folder and the rows are looked up again.
-    if (TWCatalogManager1->Catalogs.IndexOf(catalog) < 0 || catalog->Roots.IndexOf(root) < 0)
+    if (m_manager.Catalogs.IndexOf(catalog) < 0 || catalog->Roots.IndexOf(root) < 0)
         return;
     row = FindDatabaseRow(*tlDatabases, catalog);
     if (!row)
@@ -250,21 +253,21 @@ void TfMain::taAddFolderExecute(QObject* /*Sender*/)
 
     struct Finally
     {
-        TfMain& window;
+        TDatabasesPage& page;
         ~Finally()
         {
             qv::StopWait();
-            window.RefreshDatabaseTree();
+            page.RefreshDatabaseTree();
         }
     };
     qv::StartWait();
     Finally finally{*this};
     root->Refresh(true);
-    if (TWCatalogManager1->Catalogs.IndexOf(catalog) >= 0)
+    if (m_manager.Catalogs.IndexOf(catalog) >= 0)
         catalog->UpdateCounts();
 }
 
-void TfMain::taRemFolderExecute(QObject* /*Sender*/)
+void TDatabasesPage::taRemFolderExecute()
 {
     QTreeWidgetItem* row = tlDatabases->Focused();
     if (!row) {
@@ -275,16 +278,16 @@ void TfMain::taRemFolderExecute(QObject* /*Sender*/)
         ShowError("删除错误，你选定的是数据库，而不是文件夹，请选一个文件夹再删除。" + Blanks(3));
         return;
     }
-    TWCatalogManager1->Runs().CheckNotRunning("remove a folder");
+    m_manager.Runs().CheckNotRunning("remove a folder");
     const auto* root = TreeListAdapter::DataAs<TTWRootNode>(row);
     const auto* rowCatalog = TreeListAdapter::DataAs<TTWCatalog>(row->parent());
     if (!Confirmed("删除文件夹:\r\n" + Blanks(3) + TreeListAdapter::CellText(row, tlcFilepath).toStdString()))
         return;
-    ClearDupeList();
+    m_hooks.ClearDupeList();
     // The question let window messages run: find the folder again through its database.
-    const int catalogIndex = TWCatalogManager1->Catalogs.IndexOf(rowCatalog);
+    const int catalogIndex = m_manager.Catalogs.IndexOf(rowCatalog);
     if (root && catalogIndex >= 0) {
-        TTWCatalog* catalog = TWCatalogManager1->Catalogs.GetItem(catalogIndex);
+        TTWCatalog* catalog = m_manager.Catalogs.GetItem(catalogIndex);
         const int index = catalog->Roots.IndexOf(root);
         if (index >= 0) {
             catalog->DeleteRoot(index);
@@ -294,9 +297,9 @@ void TfMain::taRemFolderExecute(QObject* /*Sender*/)
     RefreshDatabaseTree();
 }
 
-void TfMain::taApplyFolderExecute(QObject* /*Sender*/)
+void TDatabasesPage::taApplyFolderExecute()
 {
-    DatabasesPageWidgets& w = DatabasesPage;
+    DatabasesPageWidgets& w = m_widgets;
     QTreeWidgetItem* row = tlDatabases->Focused();
     if (!row) {
         ShowError("请选择一个文件夹再改变。" + Blanks(9));
@@ -309,7 +312,7 @@ void TfMain::taApplyFolderExecute(QObject* /*Sender*/)
         return;
     }
     auto* root = TreeListAdapter::DataAs<TTWRootNode>(row);
-    TWCatalogManager1->Runs().CheckNotRunning("change a folder");
+    m_manager.Runs().CheckNotRunning("change a folder");
 
     root->FolderType = w.cbRFFolderType->currentIndex();
     root->IncludeSubfolders = w.cbrfRecurse->isChecked();
@@ -320,13 +323,13 @@ void TfMain::taApplyFolderExecute(QObject* /*Sender*/)
             path = *drivePath;
     if (path != root->Path) {
         if (qv::DirectoryExists(path)) {
-            ClearDupeList();
-            TfMainRunCommandsUpdate update(*this);
+            m_hooks.ClearDupeList();
+            RunCommandsUpdate update(m_hooks.UpdateRunCommands);
             TTWCatalog* catalog = root->Catalog;
             root->SetPath(path);
             // Setting the path may show a message, which lets window messages run: the folder
             // and its row are looked up again.
-            if (TWCatalogManager1->Catalogs.IndexOf(catalog) < 0 || catalog->Roots.IndexOf(root) < 0) {
+            if (m_manager.Catalogs.IndexOf(catalog) < 0 || catalog->Roots.IndexOf(root) < 0) {
                 RefreshDatabaseTree();
                 return;
             }
@@ -340,7 +343,7 @@ void TfMain::taApplyFolderExecute(QObject* /*Sender*/)
 
             qv::WaitCursor wait;
             root->Refresh(true);
-            if (TWCatalogManager1->Catalogs.IndexOf(catalog) >= 0)
+            if (m_manager.Catalogs.IndexOf(catalog) >= 0)
                 catalog->UpdateCounts();
         } else {
             ShowError("文件夹路径:\r\n" + Blanks(1) + path + "\r\n" + "不存在，不能使用路径。" + Blanks(13));

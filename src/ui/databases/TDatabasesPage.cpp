@@ -1,7 +1,8 @@
-#include "ui/frame/TfMain.h"
+#include "ui/databases/TDatabasesPage.h"
 
 #include "engine/scan/TTWDriveList.h"
 #include "engine/tree/TTWCatalog.h"
+#include "engine/tree/TTWCatalogManager.h"
 #include "engine/tree/TTWRootNode.h"
 #include "platform/DriveTable.h"
 #include "platform/HostPath.h"
@@ -24,7 +25,7 @@
 #include <QSplitter>
 #include <QToolButton>
 
-// The databases page: tree of databases and cataloged folders, detail panels.
+#include <utility>
 
 namespace {
 
@@ -53,11 +54,29 @@ void BindButton(QToolButton* button, QAction* command)
 
 } // namespace
 
-void TfMain::BuildDatabasesPage()
+TDatabasesPage::TDatabasesPage(QWidget* page, TTWCatalogManager& manager, TFormStorage& storage,
+                               const Commands& commands, FrameHooks hooks)
+    : QObject(page), m_manager(manager), m_hooks(std::move(hooks)), m_widgets(BuildDatabasesPageWidgets(page))
 {
-    DatabasesPageWidgets& w = DatabasesPage;
-    w = BuildDatabasesPageWidgets(pgDatabases);
-    tlDatabases = w.tlDatabases;
+    setObjectName(QStringLiteral("DatabasesPage"));
+    tlDatabases = m_widgets.tlDatabases;
+    BindWidgets(commands);
+    BindTreeMenu(commands);
+
+    // The splitter's position: the width of the tree's side, kept whether or not the page shows.
+    auto* treeWidth = new FirstPaneWidth(m_widgets.Splitter1, 221);
+    storage.BindInteger(
+        "pDatabases_Width", [treeWidth] { return treeWidth->Width(); },
+        [treeWidth](int width) { treeWidth->SetWidth(width); });
+
+    m_openDialog.title = "新建 / 打开数据库.";
+    m_openDialog.filter = "Quorvane Database (*.qdb)|*.qdb";
+    m_openDialog.defaultExt = "qdb";
+}
+
+void TDatabasesPage::BindWidgets(const Commands& commands)
+{
+    DatabasesPageWidgets& w = m_widgets;
     tlDatabases->SetImages(MakeTreeImages());
     tlDatabases->SetOnCustomDrawCell(tlcFilepath, [this](TreeListCell& cell) { tlcFilepathCustomDrawCell(cell); });
     tlDatabases->SetOnCustomDrawCell(tlcCount, [this](TreeListCell& cell) { tlcCountCustomDrawCell(cell); });
@@ -66,52 +85,64 @@ void TfMain::BuildDatabasesPage()
     });
 
     connect(w.eDBName, &QLineEdit::textChanged, this,
-            [this] { qv::SlotGuard([&] { eDBNameChange(DatabasesPage.eDBName); }); });
+            [this] { qv::SlotGuard([&] { eDBNameChange(m_widgets.eDBName); }); });
     connect(w.deRFPath, &QLineEdit::textChanged, this,
-            [this] { qv::SlotGuard([&] { deRFPathChange(DatabasesPage.deRFPath); }); });
+            [this] { qv::SlotGuard([&] { deRFPathChange(m_widgets.deRFPath); }); });
     // The folder type reports only the user's choice; the check box also a change made from code.
     connect(w.cbRFFolderType, &QComboBox::activated, this,
-            [this] { qv::SlotGuard([&] { deRFPathChange(DatabasesPage.cbRFFolderType); }); });
+            [this] { qv::SlotGuard([&] { deRFPathChange(m_widgets.cbRFFolderType); }); });
     connect(w.cbrfRecurse, &QCheckBox::toggled, this,
-            [this] { qv::SlotGuard([&] { deRFPathChange(DatabasesPage.cbrfRecurse); }); });
+            [this] { qv::SlotGuard([&] { deRFPathChange(m_widgets.cbrfRecurse); }); });
     connect(w.deRFPath, &DirectoryEdit::BrowseRequested, this, [this] { qv::SlotGuard([&] { deRFPathBrowse(); }); });
 
-    BindButton(w.tbbRefreshDatabases, taAnalyzeAll);
-    BindButton(w.tbbAddDatabase, taAddDatabase);
-    BindButton(w.tbbRemDatabase, taRemDatabase);
-    BindButton(w.tbbSaveDatabase, taApplyDatabase);
-    BindButton(w.tbbAddFolder, taAddFolder);
-    BindButton(w.tbbRemFolder, taRemFolder);
-    BindButton(w.tbbSaveFolder, taApplyFolder);
+    BindButton(w.tbbRefreshDatabases, commands.taAnalyzeAll);
+    BindButton(w.tbbAddDatabase, commands.taAddDatabase);
+    BindButton(w.tbbRemDatabase, commands.taRemDatabase);
+    BindButton(w.tbbSaveDatabase, commands.taApplyDatabase);
+    BindButton(w.tbbAddFolder, commands.taAddFolder);
+    BindButton(w.tbbRemFolder, commands.taRemFolder);
+    BindButton(w.tbbSaveFolder, commands.taApplyFolder);
+}
 
-    // The splitter's position: the width of the tree's side, kept whether or not the page shows.
-    auto* treeWidth = new FirstPaneWidth(w.Splitter1, 221);
-    FormStorage1->BindInteger(
-        "pDatabases_Width", [treeWidth] { return treeWidth->Width(); },
-        [treeWidth](int width) { treeWidth->SetWidth(width); });
-
-    OpenDialog1.title = "新建 / 打开数据库.";
-    OpenDialog1.filter = "Quorvane Database (*.qdb)|*.qdb";
-    OpenDialog1.defaultExt = "qdb";
-
+void TDatabasesPage::BindTreeMenu(const Commands& commands)
+{
     pmDatabasesTree = new QMenu(tlDatabases);
     pmDatabasesTree->setObjectName("pmDatabasesTree");
-    pmDatabasesTree->addActions({taAddDatabase, taRemDatabase});
+    pmDatabasesTree->addActions({commands.taAddDatabase, commands.taRemDatabase});
     pmDatabasesTree->addSeparator();
-    pmDatabasesTree->addActions({taAddFolder, taRemFolder});
+    pmDatabasesTree->addActions({commands.taAddFolder, commands.taRemFolder});
     pmDatabasesTree->addSeparator();
-    pmDatabasesTree->addActions({taForceRefresh, taForceAnalyze});
+    pmDatabasesTree->addActions({commands.taForceRefresh, commands.taForceAnalyze});
     tlDatabases->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tlDatabases, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { pmDatabasesTree->popup(tlDatabases->viewport()->mapToGlobal(pos)); });
 }
 
-int TfMain::DatabaseRowCount() const
+void TDatabasesPage::SetDialogFolder(const std::string& folder)
+{
+    m_openDialog.initialDir = folder;
+}
+
+int TDatabasesPage::DatabaseRowCount() const
 {
     return tlDatabases->TopLevelCount();
 }
 
-void TfMain::RefreshDatabaseTree()
+TDatabasesPage::DatabaseRow TDatabasesPage::FocusedDatabaseRow() const
+{
+    DatabaseRow row;
+    QTreeWidgetItem* node = tlDatabases->Focused();
+    if (!node)
+        return row;
+    row.Focused = true;
+    if (TreeListAdapter::Level(node) == 0)
+        row.Catalog = TreeListAdapter::DataAs<TTWCatalog>(node);
+    else
+        row.Root = TreeListAdapter::DataAs<TTWRootNode>(node);
+    return row;
+}
+
+void TDatabasesPage::RefreshDatabaseTree()
 {
     TreeListAdapter* tree = tlDatabases;
     const void* remembered = nullptr;
@@ -120,7 +151,7 @@ void TfMain::RefreshDatabaseTree()
 
     tree->BeginUpdate();
     tree->Clear();
-    for (TTWCatalog* catalog : TWCatalogManager1->Catalogs) {
+    for (TTWCatalog* catalog : m_manager.Catalogs) {
         QTreeWidgetItem* row = tree->AddTopLevel();
         TreeListAdapter::SetData(row, catalog);
         TreeListAdapter::SetCellText(row, tlcFilepath, Text(catalog->Name));
@@ -146,21 +177,21 @@ void TfMain::RefreshDatabaseTree()
     tlDatabasesChangeNode(this, nullptr, tree->Focused());
 
     if (tree->TopLevelCount() > 0) {
-        SetGuideColour(DatabasesPage.tbbAddDatabase, GuideColour::Normal);
+        SetGuideColour(m_widgets.tbbAddDatabase, GuideColour::Normal);
         QTreeWidgetItem* focused = tree->Focused();
         const bool withoutFolders = focused && TreeListAdapter::ChildCount(focused) == 0;
-        SetGuideColour(DatabasesPage.tbbAddFolder, withoutFolders ? GuideColour::Yellow : GuideColour::Normal);
+        SetGuideColour(m_widgets.tbbAddFolder, withoutFolders ? GuideColour::Yellow : GuideColour::Normal);
     } else {
-        SetGuideColour(DatabasesPage.tbbAddDatabase, GuideColour::Yellow);
+        SetGuideColour(m_widgets.tbbAddDatabase, GuideColour::Yellow);
     }
     // Loads and refreshes before a rebuild may have disabled the run commands; the run is over
     // unless this rebuild is nested in one.
-    UpdateRunCommands();
+    m_hooks.UpdateRunCommands();
 }
 
-void TfMain::tlDatabasesChangeNode(QObject* /*Sender*/, QTreeWidgetItem* /*OldNode*/, QTreeWidgetItem* Node)
+void TDatabasesPage::tlDatabasesChangeNode(QObject* /*Sender*/, QTreeWidgetItem* /*OldNode*/, QTreeWidgetItem* Node)
 {
-    DatabasesPageWidgets& w = DatabasesPage;
+    DatabasesPageWidgets& w = m_widgets;
     if (!Node || !TreeListAdapter::Data(Node)) {
         ClearFolderPanel();
         ClearDatabasePanel();
@@ -206,16 +237,16 @@ void TfMain::tlDatabasesChangeNode(QObject* /*Sender*/, QTreeWidgetItem* /*OldNo
     }
 }
 
-void TfMain::ClearDatabasePanel()
+void TDatabasesPage::ClearDatabasePanel()
 {
-    DatabasesPage.eDBName->clear();
-    DatabasesPage.lDBPath->clear();
-    SetGuideColour(DatabasesPage.tbbSaveDatabase, GuideColour::Normal);
+    m_widgets.eDBName->clear();
+    m_widgets.lDBPath->clear();
+    SetGuideColour(m_widgets.tbbSaveDatabase, GuideColour::Normal);
 }
 
-void TfMain::ClearFolderPanel()
+void TDatabasesPage::ClearFolderPanel()
 {
-    DatabasesPageWidgets& w = DatabasesPage;
+    DatabasesPageWidgets& w = m_widgets;
     w.cbrfRecurse->setChecked(false);
     w.deRFPath->clear();
     w.cbRFFolderType->setCurrentIndex(-1);
@@ -225,9 +256,9 @@ void TfMain::ClearFolderPanel()
     SetGuideColour(w.tbbSaveFolder, GuideColour::Normal);
 }
 
-void TfMain::EnablePanel(QWidget* Panel, bool Enabled)
+void TDatabasesPage::EnablePanel(QWidget* Panel, bool Enabled)
 {
-    DatabasesPageWidgets& w = DatabasesPage;
+    DatabasesPageWidgets& w = m_widgets;
     if (Panel == w.pDatabase) {
         w.eDBName->setEnabled(Enabled);
     } else if (Panel == w.pRootFolder) {
@@ -237,12 +268,12 @@ void TfMain::EnablePanel(QWidget* Panel, bool Enabled)
     }
 }
 
-void TfMain::tlcFilepathCustomDrawCell(TreeListCell& cell)
+void TDatabasesPage::tlcFilepathCustomDrawCell(TreeListCell& cell)
 {
     DrawPathCell(cell);
 }
 
-void TfMain::tlcCountCustomDrawCell(TreeListCell& cell)
+void TDatabasesPage::tlcCountCustomDrawCell(TreeListCell& cell)
 {
     // Silver marks the folders that the refresh and analysis of all databases pass over.
     if (!cell.Node || TreeListAdapter::Level(cell.Node) == 0)
@@ -252,22 +283,22 @@ void TfMain::tlcCountCustomDrawCell(TreeListCell& cell)
         cell.Color = QColor(192, 192, 192);
 }
 
-void TfMain::eDBNameChange(QObject* /*Sender*/)
+void TDatabasesPage::eDBNameChange(QObject* /*Sender*/)
 {
-    SetGuideColour(DatabasesPage.tbbSaveDatabase, GuideColour::Yellow);
+    SetGuideColour(m_widgets.tbbSaveDatabase, GuideColour::Yellow);
 }
 
-void TfMain::deRFPathChange(QObject* /*Sender*/)
+void TDatabasesPage::deRFPathChange(QObject* /*Sender*/)
 {
-    SetGuideColour(DatabasesPage.tbbSaveFolder, GuideColour::Yellow);
+    SetGuideColour(m_widgets.tbbSaveFolder, GuideColour::Yellow);
 }
 
-void TfMain::deRFPathBrowse()
+void TDatabasesPage::deRFPathBrowse()
 {
-    const std::string start = qv::ToHostPath(DatabasesPage.deRFPath->text().toStdString()).value_or(std::string());
+    const std::string start = qv::ToHostPath(m_widgets.deRFPath->text().toStdString()).value_or(std::string());
     const std::optional<std::string> chosen = qv::Services().BrowseFolder(std::string(), start);
     if (!chosen)
         return;
     if (const std::optional<std::string> drivePath = qv::ToDrivePath(*chosen))
-        DatabasesPage.deRFPath->setText(Text(*drivePath));
+        m_widgets.deRFPath->setText(Text(*drivePath));
 }
