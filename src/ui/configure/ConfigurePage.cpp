@@ -1,5 +1,6 @@
 #include "ui/configure/ConfigurePage.h"
 
+#include "ui/settings/TFormStorage.h"
 #include "ui/widgets/RadioGroup.h"
 #include "ui/widgets/RangeSpinEdit.h"
 
@@ -161,4 +162,32 @@ void ConfigurePage::SetValues(const ConfigureValues& v)
     cbCheckSet->setChecked(v.CheckSet);
     rgScanFor->SetItemIndex(v.ScanFor);
     cbMarkIfCRC->setChecked(v.MarkIfCRC);
+}
+
+void ConfigurePage::BindSettings(TFormStorage& storage)
+{
+    const auto bindRadios = [&](const SearchOptionDefault& option, RadioGroup* group) {
+        storage.BindInteger(
+            TFormStorage::SearchOptionKey(option), [group] { return group->ItemIndex(); },
+            [group](int v) { group->SetItemIndex(v); });
+    };
+    const auto bindBox = [&](const SearchOptionDefault& option, QCheckBox* box) {
+        storage.BindBoolean(
+            TFormStorage::SearchOptionKey(option), [box] { return box->isChecked(); },
+            [box](bool v) { box->setChecked(v); });
+    };
+    const auto bindSpin = [&](const SearchOptionDefault& option, RangeSpinEdit* edit) {
+        storage.BindFloat(
+            TFormStorage::SearchOptionKey(option), [edit] { return edit->Value(); },
+            [edit](double v) { edit->setValue(v); });
+    };
+    bindRadios(kListCreationOptionsDefault, rgListCreationOptions);
+    bindRadios(kScanForDefault, rgScanFor);
+    bindBox(kBaseIsParentDefault, cbBaseIsParent);
+    bindSpin(kFuzzFactorDefault, seFuzzFactor);
+    bindBox(kCheckRatioDefault, cbCheckRatio);
+    bindSpin(kImageRatioDefault, seImageRatio);
+    bindBox(kCheckSetDefault, cbCheckSet);
+    bindBox(kMarkIfCRCDefault, cbMarkIfCRC);
+    bindBox(kDeleteToRecycleDefault, cbDeleteToRecycle);
 }

@@ -6,6 +6,7 @@
 #include "ui/frame/AppMessageDlg.h"
 #include "ui/frame/FileFailureText.h"
 #include "ui/frame/SlotGuard.h"
+#include "ui/logs/LogPage.h"
 #include "ui/settings/TFormStorage.h"
 
 #include <QCloseEvent>
@@ -25,7 +26,7 @@ std::string HomeFolderHost()
 void TfMain::FormCreate(QObject* Sender)
 {
     OpenDialog1.initialDir = HomeFolderHost();
-    LogSaver.initialDir = OpenDialog1.initialDir;
+    pLogs->SetSaveFolder(OpenDialog1.initialDir);
     ResetPictureFrames();
     FormStorage1->IniFileName = gWorldGlobal::IniPath;
     LoadAssistantPage();

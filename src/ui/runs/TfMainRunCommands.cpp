@@ -7,6 +7,7 @@
 #include "ui/frame/AppMessageDlg.h"
 #include "ui/frame/StatusBar.h"
 #include "ui/frame/WaitCursor.h"
+#include "ui/logs/LogPage.h"
 #include "ui/runs/ClosingSteps.h"
 #include "ui/widgets/TreeListAdapter.h"
 
@@ -52,7 +53,7 @@ void TfMain::SaveForcedDatabase(TTWCatalog* catalog)
         catalog->SaveToFile(catalog->FileName);
     } catch (const qv::EFCreateError& e) {
         // The results stay in memory for the next save; the log tells why this one failed.
-        LogError(e.what(), catalog->FileName);
+        pLogs->LogError(e.what(), catalog->FileName);
     }
 }
 
@@ -118,7 +119,7 @@ void TfMain::taAnalyzeAllExecute(QObject* /*Sender*/)
     BeginBusy();
     WithClosingSteps(
         [&] {
-            LogEvent(kAnalyzeAllStarts);
+            pLogs->LogEvent(kAnalyzeAllStarts);
             manager.RefreshAll();
             manager.UpdateCounts();
             StartProgress(manager.Counts.Files);
@@ -138,7 +139,7 @@ void TfMain::taForceAnalyzeExecute(QObject* /*Sender*/)
     BeginBusy();
     WithClosingSteps(
         [&] {
-            LogEvent(kForceAnalyzeStarts);
+            pLogs->LogEvent(kForceAnalyzeStarts);
             TWCatalogManager1->Cancelled = false;
             // The engine refuses to free databases and folders while they run, and nothing runs
             // between the steps, so the row's objects live until the end; the save still checks.
@@ -174,7 +175,7 @@ void TfMain::CloseAnalysis(const char* endLine)
     StatusBar1->SetPanelText(2, QString());
     StatusBar1->SetPanelText(3, QString());
     // The run clears the cancel request when it starts: one left now came during it.
-    LogEvent(TWCatalogManager1->GetCancelled() ? kAnalysisCancelled : endLine);
+    pLogs->LogEvent(TWCatalogManager1->GetCancelled() ? kAnalysisCancelled : endLine);
     EndBusy();
 }
 
