@@ -1,11 +1,11 @@
 #include "ui/frame/TfMain.h"
 
 #include "ui/configure/ConfigurePage.h"
-#include "ui/frame/AppMessageDlg.h"
 #include "ui/frame/FileFailureText.h"
 #include "ui/frame/SlotGuard.h"
 #include "ui/frame/StatusBar.h"
 #include "ui/logs/LogPage.h"
+#include "ui/services/AppMessageDlg.h"
 #include "ui/settings/TFormStorage.h"
 
 #include <QAction>

@@ -4,11 +4,11 @@
 #include "engine/tree/TTWRootNode.h"
 #include "platform/StreamErrors.h"
 #include "support/gWorldGlobal.h"
-#include "ui/frame/AppMessageDlg.h"
 #include "ui/frame/StatusBar.h"
 #include "ui/frame/WaitCursor.h"
 #include "ui/logs/LogPage.h"
 #include "ui/runs/ClosingSteps.h"
+#include "ui/services/AppMessageDlg.h"
 #include "ui/widgets/TreeListAdapter.h"
 
 #include <QMenu>

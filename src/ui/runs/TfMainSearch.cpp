@@ -2,12 +2,12 @@
 
 #include "ui/configure/ConfigurePage.h"
 #include "ui/configure/SearchOptions.h"
-#include "ui/frame/AppMessageDlg.h"
 #include "ui/frame/StatusBar.h"
 #include "ui/logs/LogLines.h"
 #include "ui/logs/LogPage.h"
 #include "ui/review/DupeReview.h"
 #include "ui/runs/SearchSummary.h"
+#include "ui/services/AppMessageDlg.h"
 
 #include <QApplication>
 #include <QCursor>
