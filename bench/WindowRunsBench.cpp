@@ -206,7 +206,7 @@ int main(int argc, char** argv)
             window->TWCatalogManager1->ClearCatalogs();
             qvtest::FillManager(*window->TWCatalogManager1, files, layout);
             window->TWCatalogManager1->UpdateCounts();
-            window->pConfigure->SetValues(SearchEverything());
+            window->findChild<ConfigurePage*>()->SetValues(SearchEverything());
             const auto start = Clock::now();
             window->taDoScan->trigger();
             windowSearch = std::min(windowSearch, Seconds(start));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/tree/RunGuard.h"
+#include "engine/tree/SearchOptionDefaults.h"
 #include "engine/tree/TBaseCompareOption.h"
 #include "engine/tree/TComponent.h"
 #include "engine/tree/TTWCatalogList.h"
@@ -151,7 +152,7 @@ class TTWCatalogManager : public TComponent
     TBaseCompareOption BCListOption = bcNormal;
     bool CompareIsParent = true;
     std::vector<std::int32_t> SpamList; // the ignore list
-    std::int32_t MaxErrors = 20;
+    std::int32_t MaxErrors = static_cast<std::int32_t>(kFuzzFactorDefault.initial);
     bool CheckImgRatio = false;
     double ImgRatioDiff = 0.03;
     bool CheckSet = false;

@@ -1,18 +1,13 @@
 #include "ui/frame/TfMain.h"
 
-#include "platform/HostPath.h"
-#include "platform/StreamErrors.h"
 #include "support/gWorldGlobal.h"
 #include "ui/assistant/ApplicationHints.h"
 #include "ui/assistant/AssistantPane.h"
-#include "ui/assistant/LogFile.h"
 
 #include <QAction>
-#include <QPlainTextEdit>
-#include <QTextBlock>
 #include <QTextBrowser>
 
-// Assistant pane, hints and log saving.
+// Assistant pane and hints.
 
 void TfMain::BuildAssistantPane()
 {
@@ -27,9 +22,6 @@ void TfMain::BuildAssistantPane()
             [this](bool shown) { taAssistant->setChecked(shown); });
     connect(ToolWinAssistant->Pane(), &AssistantPane::resized, this,
             [this] { ToolWinAssistantResize(ToolWinAssistant); });
-
-    LogSaver.filter = "Logs (*.txt)|*.txt|All Files (*.*)|*.*";
-    LogSaver.defaultExt = "txt";
 }
 
 void TfMain::LoadAssistantPage()
@@ -58,21 +50,4 @@ void TfMain::ToolWinAssistantResize(QObject* /*Sender*/)
 {
     const QWidget* client = ToolWinAssistant->Pane();
     htmlAssistant->resize(client->width() - htmlAssistant->x() - 4, client->height() - htmlAssistant->y() - 4);
-}
-
-void TfMain::taSaveLogExecute(QObject* /*Sender*/)
-{
-    const std::optional<std::string> chosen = qv::Services().SaveFileName(LogSaver);
-    if (!chosen)
-        return;
-    const std::string hostPath = WithDefaultExtension(QString::fromStdString(*chosen), "txt").toStdString();
-    const std::optional<std::string> drivePath = qv::ToDrivePath(hostPath);
-    if (!drivePath)
-        throw qv::EFCreateError::ForFile(hostPath);
-
-    QStringList lines;
-    if (!memoLogs->document()->isEmpty())
-        for (QTextBlock block = memoLogs->document()->begin(); block.isValid(); block = block.next())
-            lines << block.text();
-    WriteLogFile(*drivePath, lines);
 }

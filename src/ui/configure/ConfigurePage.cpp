@@ -1,5 +1,6 @@
 #include "ui/configure/ConfigurePage.h"
 
+#include "ui/settings/TFormStorage.h"
 #include "ui/widgets/RadioGroup.h"
 #include "ui/widgets/RangeSpinEdit.h"
 
@@ -24,25 +25,24 @@ void Fill(QWidget* w, const QColor& colour)
     w->setAutoFillBackground(true);
 }
 
-QCheckBox* CheckBox(QWidget* parent, const char* name, const char* caption, QRect at, bool checked)
+QCheckBox* CheckBox(QWidget* parent, const SearchOptionDefault& option, const char* caption, QRect at)
 {
     auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
-    box->setObjectName(QString::fromLatin1(name));
+    box->setObjectName(QString::fromLatin1(option.name));
     box->setGeometry(at);
-    box->setChecked(checked);
+    box->setChecked(option.Checked());
     return box;
 }
 
-RangeSpinEdit* SpinEdit(QWidget* parent, const char* name, QRect at, int decimals, double max, double step,
-                        double value)
+RangeSpinEdit* SpinEdit(QWidget* parent, const SearchOptionDefault& option, QRect at)
 {
     auto* edit = new RangeSpinEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
+    edit->setObjectName(QString::fromLatin1(option.name));
     edit->setGeometry(at);
-    edit->setDecimals(decimals);
-    edit->setRange(0, max);
-    edit->setSingleStep(step);
-    edit->setValue(value);
+    edit->setDecimals(option.decimals);
+    edit->setRange(option.min, option.max);
+    edit->setSingleStep(option.step);
+    edit->setValue(option.initial);
     return edit;
 }
 
@@ -54,12 +54,13 @@ QLabel* Label(QWidget* parent, const char* name, const char* caption, QRect at)
     return label;
 }
 
-RadioGroup* Radios(QWidget* parent, const char* name, const char* caption, const QStringList& items, QRect at)
+RadioGroup* Radios(QWidget* parent, const SearchOptionDefault& option, const char* caption, const QStringList& items,
+                   QRect at)
 {
     auto* group = new RadioGroup(QString::fromUtf8(caption), items, parent);
-    group->setObjectName(QString::fromLatin1(name));
+    group->setObjectName(QString::fromLatin1(option.name));
     group->setGeometry(at);
-    group->SetItemIndex(0);
+    group->SetItemIndex(option.ItemIndex());
     return group;
 }
 
@@ -108,22 +109,22 @@ ConfigurePage::ConfigurePage(QWidget* parent) : QWidget(parent)
     column->addWidget(Panel7);
     column->addStretch();
 
-    cbDeleteToRecycle = CheckBox(this, "cbDeleteToRecycle", "删除到回收站", {420, 40, 145, 17}, false);
-    seFuzzFactor = SpinEdit(this, "seFuzzFactor", {208, 56, 61, 21}, 0, 100, 5, 20);
-    seImageRatio = SpinEdit(this, "seImageRatio", {208, 116, 69, 21}, 2, 5000, 0.01, 0.05);
+    cbDeleteToRecycle = CheckBox(this, kDeleteToRecycleDefault, "删除到回收站", {420, 40, 145, 17});
+    seFuzzFactor = SpinEdit(this, kFuzzFactorDefault, {208, 56, 61, 21});
+    seImageRatio = SpinEdit(this, kImageRatioDefault, {208, 116, 69, 21});
     rgListCreationOptions =
-        Radios(this, "rgListCreationOptions", "创建列表选项",
+        Radios(this, kListCreationOptionsDefault, "创建列表选项",
                {QString::fromUtf8("标准"), QString::fromUtf8("忽略旧标记"), QString::fromUtf8("比较所有图片")},
                {12, 40, 137, 89});
-    cbBaseIsParent = CheckBox(this, "cbBaseIsParent", "在比较后的图片上做标记", {12, 150, 170, 17}, true);
-    cbCheckRatio = CheckBox(this, "cbCheckRatio", "校验比率", {208, 84, 97, 17}, true);
-    cbCheckSet = CheckBox(this, "cbCheckSet", "过滤器灵敏度", {208, 144, 135, 17}, true);
+    cbBaseIsParent = CheckBox(this, kBaseIsParentDefault, "在比较后的图片上做标记", {12, 150, 170, 17});
+    cbCheckRatio = CheckBox(this, kCheckRatioDefault, "校验比率", {208, 84, 97, 17});
+    cbCheckSet = CheckBox(this, kCheckSetDefault, "过滤器灵敏度", {208, 144, 135, 17});
     cbCheckSet->setToolTip(QString::fromUtf8("删除错误列表"));
     rgScanFor =
-        Radios(this, "rgScanFor", "扫描为",
+        Radios(this, kScanForDefault, "扫描为",
                {QString::fromUtf8("灵敏 (图片和文件)"), QString::fromUtf8("只对图片"), QString::fromUtf8("只对文件")},
                {12, 180, 157, 89});
-    cbMarkIfCRC = CheckBox(this, "cbMarkIfCRC", "是否 CRC 校验", {208, 176, 135, 17}, true);
+    cbMarkIfCRC = CheckBox(this, kMarkIfCRCDefault, "是否 CRC 校验", {208, 176, 135, 17});
 
     Label12 = Label(this, "Label12", "微调系数:", {208, 40, 58, 13});
     Label13 = Label(this, "Label13", "图片比较:", {208, 100, 60, 13});
@@ -161,4 +162,32 @@ void ConfigurePage::SetValues(const ConfigureValues& v)
     cbCheckSet->setChecked(v.CheckSet);
     rgScanFor->SetItemIndex(v.ScanFor);
     cbMarkIfCRC->setChecked(v.MarkIfCRC);
+}
+
+void ConfigurePage::BindSettings(TFormStorage& storage)
+{
+    const auto bindRadios = [&](const SearchOptionDefault& option, RadioGroup* group) {
+        storage.BindInteger(
+            TFormStorage::SearchOptionKey(option), [group] { return group->ItemIndex(); },
+            [group](int v) { group->SetItemIndex(v); });
+    };
+    const auto bindBox = [&](const SearchOptionDefault& option, QCheckBox* box) {
+        storage.BindBoolean(
+            TFormStorage::SearchOptionKey(option), [box] { return box->isChecked(); },
+            [box](bool v) { box->setChecked(v); });
+    };
+    const auto bindSpin = [&](const SearchOptionDefault& option, RangeSpinEdit* edit) {
+        storage.BindFloat(
+            TFormStorage::SearchOptionKey(option), [edit] { return edit->Value(); },
+            [edit](double v) { edit->setValue(v); });
+    };
+    bindRadios(kListCreationOptionsDefault, rgListCreationOptions);
+    bindRadios(kScanForDefault, rgScanFor);
+    bindBox(kBaseIsParentDefault, cbBaseIsParent);
+    bindSpin(kFuzzFactorDefault, seFuzzFactor);
+    bindBox(kCheckRatioDefault, cbCheckRatio);
+    bindSpin(kImageRatioDefault, seImageRatio);
+    bindBox(kCheckSetDefault, cbCheckSet);
+    bindBox(kMarkIfCRCDefault, cbMarkIfCRC);
+    bindBox(kDeleteToRecycleDefault, cbDeleteToRecycle);
 }

@@ -9,6 +9,7 @@ class QFrame;
 class QLabel;
 class RadioGroup;
 class RangeSpinEdit;
+class TFormStorage;
 
 // The contents of the page "Configure": the search options and the recycle-bin choice at fixed
 // positions. The controls carry their names as object names; the settings file stores them by
@@ -22,6 +23,8 @@ class ConfigurePage : public QWidget
 
     ConfigureValues Values() const;
     void SetValues(const ConfigureValues& values);
+    // Lets the settings file keep the nine values; each setter holds its control's bounds.
+    void BindSettings(TFormStorage& storage);
 
     // Header strip.
     QFrame* Panel7;

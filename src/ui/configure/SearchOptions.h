@@ -1,19 +1,21 @@
 #pragma once
 
+#include "engine/tree/SearchOptionDefaults.h"
+
 class TTWCatalogManager;
 
 // The configuration page's nine values, as the search command and the delete commands read them.
 struct ConfigureValues
 {
-    bool DeleteToRecycle = false;
-    double FuzzFactor = 20;
-    double ImageRatio = 0.05;
-    int ListCreationOption = 0; // -1: no item selected
-    bool BaseIsParent = true;
-    bool CheckRatio = true;
-    bool CheckSet = true;
-    int ScanFor = 0; // -1: no item selected
-    bool MarkIfCRC = true;
+    bool DeleteToRecycle = kDeleteToRecycleDefault.Checked();
+    double FuzzFactor = kFuzzFactorDefault.initial;
+    double ImageRatio = kImageRatioDefault.initial;
+    int ListCreationOption = kListCreationOptionsDefault.ItemIndex(); // -1: no item selected
+    bool BaseIsParent = kBaseIsParentDefault.Checked();
+    bool CheckRatio = kCheckRatioDefault.Checked();
+    bool CheckSet = kCheckSetDefault.Checked();
+    int ScanFor = kScanForDefault.ItemIndex(); // -1: no item selected
+    bool MarkIfCRC = kMarkIfCRCDefault.Checked();
 
     bool operator==(const ConfigureValues&) const = default;
 };

@@ -19,13 +19,13 @@ class QAction;
 class QActionGroup;
 class QMenu;
 class QPainter;
-class QPlainTextEdit;
 class QScrollArea;
 class QSplitter;
 class QStackedWidget;
 class QToolBar;
 class QToolButton;
 class ConfigurePage;
+class LogPage;
 class QTreeWidgetItem;
 class TFormStorage;
 class TDupeReview;
@@ -58,7 +58,6 @@ class TfMain : public QMainWindow
     QWidget* pgTwinsift = nullptr;
     QWidget* pgConfigure = nullptr;
     QWidget* pgLogs = nullptr;
-    QPlainTextEdit* memoLogs = nullptr;
     TStatusBar* StatusBar1 = nullptr;
     QToolBar* Toolbar971 = nullptr;
 
@@ -107,9 +106,6 @@ class TfMain : public QMainWindow
 
     QActionGroup* PageCommands = nullptr; // the four page commands, one checked
 
-    // The log-save dialog; FormCreate points it at the home folder.
-    qv::FileDialogRequest LogSaver;
-
     // Progress of the run in hand (set by the command that starts it).
     std::int32_t FProgressPos = 0;
     std::int32_t FProgressMax = 0;
@@ -141,11 +137,6 @@ class TfMain : public QMainWindow
     void StatusBar1DrawPanel(QPainter& canvas, int panel, int Left, int Top, int Right, int Bottom);
     void StatusBar1Resize();
 
-    // Log lines: an event line (date and time, then the text), an error line, a line as given.
-    void LogEvent(const std::string& text);
-    void LogError(const std::string& message, const std::string& path);
-    void LogLine(const std::string& line);
-
     // The life cycle.
     void FormCreate(QObject* Sender);
     void FormShow(QObject* Sender);
@@ -157,10 +148,8 @@ class TfMain : public QMainWindow
     // --- Databases page (tree, panels, database and folder commands)
     TDatabasesPage* DatabasesPage = nullptr;
 
-    // --- Runs and configuration page
-    ConfigurePage* pConfigure = nullptr; // the controls of the page "Configure"
+    // --- Runs
     QMenu* pmDatabasesAnalyze = nullptr; // drop-down menu of the split button tbbRefreshDatabases
-    void BuildConfigurePage();
     void taRefreshDatabasesExecute(QObject* Sender);
     void taForceRefreshExecute(QObject* Sender);
     void taAnalyzeAllExecute(QObject* Sender);
@@ -214,14 +203,13 @@ class TfMain : public QMainWindow
     void taTWViewFullSizeExecute(QObject* Sender);
     void taTWViewSideBySideExecute(QObject* Sender);
 
-    // --- About box, assistant, hints, log saving
+    // --- About box, assistant, hints
     class ToolWindowAssistant* ToolWinAssistant = nullptr; // docked at the bottom, above the status bar
     class QTextBrowser* htmlAssistant = nullptr;
     void BuildAssistantPane();
     void LoadAssistantPage(); // FormCreate: the assistant page beside the program or from its share folder, silently
     void taAssistantExecute(QObject* Sender);
     void taShowHintsExecute(QObject* Sender);
-    void taSaveLogExecute(QObject* Sender);
     void ToolWinAssistantClose(QObject* Sender);
     void ToolWinAssistantResize(QObject* Sender);
 
@@ -235,8 +223,16 @@ class TfMain : public QMainWindow
     void changeEvent(QEvent* event) override;
 
   private:
+    // The pages "Configure" and "Logs" (in the notebook's pages pgConfigure and pgLogs); each
+    // keeps its controls, and the log page its lines and its save command.
+    ConfigurePage* pConfigure = nullptr;
+    LogPage* pLogs = nullptr;
+
     void BuildFrame();
     void BuildDatabasesPage();
+    void BuildLogPage();
+    // Built last: it builds the run buttons, which need the other pages' commands.
+    void BuildConfigurePage();
     void CreateActions();
     void CreateMenus();
     void CreateToolbar();

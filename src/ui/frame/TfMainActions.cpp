@@ -36,7 +36,8 @@ const CommandSpec kCommands[] = {
     {&TfMain::taLogs, "taLogs", "记录", "显示记录界面", "", true, false, true, &TfMain::taLogsExecute},
     {&TfMain::taCancel, "taCancel", "取消", "取消当前操作", "", false, false, true, &TfMain::taCancelExecute},
     {&TfMain::taAssistant, "taAssistant", "助手", "显示助手", "", true, true, true, &TfMain::taAssistantExecute},
-    {&TfMain::taSaveLog, "taSaveLog", "保存记录文件 ...", "", "", false, false, true, &TfMain::taSaveLogExecute},
+    // The log page connects its own command.
+    {&TfMain::taSaveLog, "taSaveLog", "保存记录文件 ...", "", "", false, false, true, nullptr},
     {&TfMain::taShowHints, "taShowHints", "显示提示", "显示弹出提示", "", true, true, true,
      &TfMain::taShowHintsExecute},
 

@@ -1,20 +1,18 @@
 #include "ui/frame/TfMain.h"
 
+#include "ui/configure/ConfigurePage.h"
 #include "ui/frame/FileFailureText.h"
-
-#include "ui/frame/AppMessageDlg.h"
-#include "ui/frame/LogLines.h"
 #include "ui/frame/SlotGuard.h"
 #include "ui/frame/StatusBar.h"
+#include "ui/logs/LogPage.h"
+#include "ui/services/AppMessageDlg.h"
 #include "ui/settings/TFormStorage.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -104,34 +102,7 @@ void TfMain::BuildFrame()
     pgLogs = MakePage(NotebookMain, "Logs");
     setCentralWidget(NotebookMain);
 
-    auto* logsLayout = new QVBoxLayout(pgLogs);
-    logsLayout->setContentsMargins(0, 0, 0, 0);
-    logsLayout->setSpacing(0);
-    auto* header = new QWidget(pgLogs);
-    header->setObjectName("Panel4");
-    header->setAutoFillBackground(true);
-    QPalette navy = header->palette();
-    navy.setColor(QPalette::Window, QColor(0, 0, 128));
-    navy.setColor(QPalette::WindowText, QColor(255, 255, 225));
-    header->setPalette(navy);
-    header->setFixedHeight(31);
-    auto* headerLayout = new QHBoxLayout(header);
-    headerLayout->setContentsMargins(8, 0, 8, 0);
-    auto* label = new QLabel("记录:", header);
-    label->setObjectName("Label14");
-    QFont bold = font;
-    bold.setBold(true);
-    bold.setPixelSize(20);
-    label->setFont(bold);
-    headerLayout->addWidget(label);
-    headerLayout->addStretch(1);
-    logsLayout->addWidget(header);
-    memoLogs = new QPlainTextEdit(pgLogs);
-    memoLogs->setObjectName("memoLogs");
-    memoLogs->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memoLogs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memoLogs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    logsLayout->addWidget(memoLogs, 1);
+    BuildLogPage();
 
     StatusBar1 = new TStatusBar(this);
     StatusBar1->setObjectName("StatusBar1");
@@ -206,17 +177,24 @@ void TfMain::UpdateRunCommands()
         command->setEnabled(idle);
 }
 
-void TfMain::LogLine(const std::string& line)
+void TfMain::BuildLogPage()
 {
-    memoLogs->appendPlainText(QString::fromStdString(line));
+    pLogs = new LogPage(pgLogs);
+    pLogs->setObjectName("pLogs");
+    auto* layout = new QVBoxLayout(pgLogs);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pLogs);
+    connect(taSaveLog, &QAction::triggered, this,
+            [this] { qv::SlotGuard([this] { pLogs->taSaveLogExecute(taSaveLog); }); });
 }
 
-void TfMain::LogEvent(const std::string& text)
+void TfMain::BuildConfigurePage()
 {
-    LogLine(qv::EventLine(qv::NowDateTime(), text));
-}
-
-void TfMain::LogError(const std::string& message, const std::string& path)
-{
-    LogLine(qv::ErrorLine(qv::NowDateTime(), message, path));
+    pConfigure = new ConfigurePage(pgConfigure);
+    pConfigure->setObjectName(QStringLiteral("pConfigure"));
+    auto* layout = new QVBoxLayout(pgConfigure);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pConfigure);
+    pConfigure->BindSettings(*FormStorage1);
+    BuildRunButtons();
 }

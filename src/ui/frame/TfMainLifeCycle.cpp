@@ -3,9 +3,10 @@
 #include "platform/HostPath.h"
 #include "support/gWorldGlobal.h"
 #include "ui/about/ShowAboutBox.h"
-#include "ui/frame/AppMessageDlg.h"
 #include "ui/frame/FileFailureText.h"
 #include "ui/frame/SlotGuard.h"
+#include "ui/logs/LogPage.h"
+#include "ui/services/AppMessageDlg.h"
 #include "ui/settings/TFormStorage.h"
 
 #include <QCloseEvent>
@@ -25,7 +26,7 @@ std::string HomeFolderHost()
 void TfMain::FormCreate(QObject* Sender)
 {
     DatabasesPage->SetDialogFolder(HomeFolderHost());
-    LogSaver.initialDir = HomeFolderHost();
+    pLogs->SetSaveFolder(HomeFolderHost());
     ResetPictureFrames();
     FormStorage1->IniFileName = gWorldGlobal::IniPath;
     LoadAssistantPage();

@@ -5,6 +5,7 @@
 #include "platform/TickCount.h"
 #include "ui/frame/ProgressText.h"
 #include "ui/frame/StatusBar.h"
+#include "ui/logs/LogPage.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -65,7 +66,7 @@ void TfMain::TWCatalogManager1AnalyzeFile(TTWFileNode* /*FileNode*/, bool /*addf
 void TfMain::TWCatalogManager1AnalyzeFileError(TTWFileNode* FileNode, bool /*addfileinfo*/, bool /*addImageInfo*/,
                                                const std::exception& E)
 {
-    LogError(E.what(), FileNode ? FileNode->GetFullPath() : std::string());
+    pLogs->LogError(E.what(), FileNode ? FileNode->GetFullPath() : std::string());
 }
 
 void TfMain::TWCatalogManager1AnalysisWait()

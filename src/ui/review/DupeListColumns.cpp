@@ -1,6 +1,6 @@
 #include "ui/review/DupeListColumns.h"
 
-#include "ui/frame/LogLines.h"
+#include "ui/logs/LogLines.h"
 #include "ui/widgets/PathCellDelegate.h"
 #include "ui/widgets/TreeListAdapter.h"
 

@@ -4,10 +4,12 @@
 #include "engine/tree/TTWRootNode.h"
 #include "platform/StreamErrors.h"
 #include "support/gWorldGlobal.h"
-#include "ui/frame/AppMessageDlg.h"
 #include "ui/frame/StatusBar.h"
 #include "ui/frame/WaitCursor.h"
+#include "ui/logs/LogPage.h"
 #include "ui/runs/ClosingSteps.h"
+#include "ui/services/AppMessageDlg.h"
+#include "ui/widgets/TreeListAdapter.h"
 
 #include <QMenu>
 #include <QToolButton>
@@ -37,7 +39,7 @@ void TfMain::SaveForcedDatabase(TTWCatalog* catalog)
         catalog->SaveToFile(catalog->FileName);
     } catch (const qv::EFCreateError& e) {
         // The results stay in memory for the next save; the log tells why this one failed.
-        LogError(e.what(), catalog->FileName);
+        pLogs->LogError(e.what(), catalog->FileName);
     }
 }
 
@@ -103,7 +105,7 @@ void TfMain::taAnalyzeAllExecute(QObject* /*Sender*/)
     BeginBusy();
     WithClosingSteps(
         [&] {
-            LogEvent(kAnalyzeAllStarts);
+            pLogs->LogEvent(kAnalyzeAllStarts);
             manager.RefreshAll();
             manager.UpdateCounts();
             StartProgress(manager.Counts.Files);
@@ -123,7 +125,7 @@ void TfMain::taForceAnalyzeExecute(QObject* /*Sender*/)
     BeginBusy();
     WithClosingSteps(
         [&] {
-            LogEvent(kForceAnalyzeStarts);
+            pLogs->LogEvent(kForceAnalyzeStarts);
             TWCatalogManager1->Cancelled = false;
             // The engine refuses to free databases and folders while they run, and nothing runs
             // between the steps, so the row's objects live until the end; the save still checks.
@@ -159,7 +161,7 @@ void TfMain::CloseAnalysis(const char* endLine)
     StatusBar1->SetPanelText(2, QString());
     StatusBar1->SetPanelText(3, QString());
     // The run clears the cancel request when it starts: one left now came during it.
-    LogEvent(TWCatalogManager1->GetCancelled() ? kAnalysisCancelled : endLine);
+    pLogs->LogEvent(TWCatalogManager1->GetCancelled() ? kAnalysisCancelled : endLine);
     EndBusy();
 }
 

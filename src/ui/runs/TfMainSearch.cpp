@@ -2,11 +2,12 @@
 
 #include "ui/configure/ConfigurePage.h"
 #include "ui/configure/SearchOptions.h"
-#include "ui/frame/AppMessageDlg.h"
-#include "ui/frame/LogLines.h"
 #include "ui/frame/StatusBar.h"
+#include "ui/logs/LogLines.h"
+#include "ui/logs/LogPage.h"
 #include "ui/review/DupeReview.h"
 #include "ui/runs/SearchSummary.h"
+#include "ui/services/AppMessageDlg.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -38,7 +39,7 @@ void TfMain::taDoScanExecute(QObject* /*Sender*/)
     TDateTime elapsed = 0;
     std::exception_ptr failure;
     try {
-        LogEvent(kSearchStarts);
+        pLogs->LogEvent(kSearchStarts);
         ClearDupeList();
         CopyPageToManager(pConfigure->Values(), manager);
         StartProgress(manager.Counts.Analyzed);
@@ -53,14 +54,14 @@ void TfMain::taDoScanExecute(QObject* /*Sender*/)
     StatusBar1->SetPanelText(2, QString());
     StatusBar1->SetPanelText(3, QString());
     const std::string summary = SearchSummaryText(groupCount, dupeCount, elapsed, markedCount);
-    LogLine(qv::SummaryRule());
+    pLogs->LogLine(qv::SummaryRule());
     // The log holds lines; the summary's line breaks start new ones.
     std::string_view rest = summary;
     for (std::size_t end; (end = rest.find("\r\n")) != std::string_view::npos; rest.remove_prefix(end + 2))
-        LogLine(std::string(rest.substr(0, end)));
-    LogLine(std::string(rest));
-    LogLine(qv::SummaryRule());
-    LogEvent(kSearchEnds);
+        pLogs->LogLine(std::string(rest.substr(0, end)));
+    pLogs->LogLine(std::string(rest));
+    pLogs->LogLine(qv::SummaryRule());
+    pLogs->LogEvent(kSearchEnds);
     qv::Services().Beep();
     AppMessageDlg(summary, qv::MsgDlgType::Information, qv::mbOK, 0);
     if (failure)

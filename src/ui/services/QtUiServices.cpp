@@ -1,6 +1,6 @@
 #include "ui/services/QtUiServices.h"
 
-#include "ui/frame/AppMessageDlg.h"
+#include "ui/services/AppMessageDlg.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -48,23 +48,27 @@ TFormStorage::TFormStorage(TfMain& form) : Screen(PrimaryScreen), m_form(form)
 {
     // The options in their order in the file, each with its design value.
     using K = qv::StoredKind;
-    m_options = {
-        {"rgListCreationOptions_ItemIndex", K::Integer, "0", {}, {}},
-        {"rgScanFor_ItemIndex", K::Integer, "0", {}, {}},
-        {"cbBaseIsParent_Checked", K::Boolean, "True", {}, {}},
-        {"seFuzzFactor_Value", K::Float, "20", {}, {}},
-        {"cbCheckRatio_Checked", K::Boolean, "True", {}, {}},
-        {"seImageRatio_Value", K::Float, "0.05", {}, {}},
-        {"cbCheckSet_Checked", K::Boolean, "True", {}, {}},
-        {"cbMarkIfCRC_Checked", K::Boolean, "True", {}, {}},
-        {"cbDeleteToRecycle_Checked", K::Boolean, "False", {}, {}},
-        {"pDupeList_Height", K::Integer, "200", {}, {}},
-        {"pDatabases_Width", K::Integer, "221", {}, {}},
-        {"taTWViewFullSize_Checked", K::Boolean, "True", {}, {}},
-        {"taTWViewSideBySide_Checked", K::Boolean, "True", {}, {}},
-        {"taAssistant_Checked", K::Boolean, "True", {}, {}},
-        {"taShowHints_Checked", K::Boolean, "True", {}, {}},
-    };
+    for (const SearchOptionDefault* option : kSearchOptionDefaults) {
+        switch (option->kind) {
+        case SearchOptionKind::CheckBox:
+            m_options.push_back({SearchOptionKey(*option), K::Boolean, option->Checked() ? "True" : "False", {}, {}});
+            break;
+        case SearchOptionKind::SpinEdit:
+            m_options.push_back({SearchOptionKey(*option), K::Float, qv::FormatStoredFloat(option->initial), {}, {}});
+            break;
+        case SearchOptionKind::RadioGroup:
+            m_options.push_back({SearchOptionKey(*option), K::Integer, std::to_string(option->ItemIndex()), {}, {}});
+            break;
+        }
+    }
+    m_options.insert(m_options.end(), {
+                                          {"pDupeList_Height", K::Integer, "200", {}, {}},
+                                          {"pDatabases_Width", K::Integer, "221", {}, {}},
+                                          {"taTWViewFullSize_Checked", K::Boolean, "True", {}, {}},
+                                          {"taTWViewSideBySide_Checked", K::Boolean, "True", {}, {}},
+                                          {"taAssistant_Checked", K::Boolean, "True", {}, {}},
+                                          {"taShowHints_Checked", K::Boolean, "True", {}, {}},
+                                      });
     for (QAction* action : {form.taTWViewFullSize, form.taTWViewSideBySide, form.taAssistant, form.taShowHints}) {
         if (!action)
             continue;
@@ -72,6 +76,19 @@ TFormStorage::TFormStorage(TfMain& form) : Screen(PrimaryScreen), m_form(form)
             action->objectName().toStdString() + "_Checked", [action] { return action->isChecked(); },
             [action](bool checked) { action->setChecked(checked); });
     }
+}
+
+std::string TFormStorage::SearchOptionKey(const SearchOptionDefault& option)
+{
+    switch (option.kind) {
+    case SearchOptionKind::CheckBox:
+        return std::string(option.name) + "_Checked";
+    case SearchOptionKind::SpinEdit:
+        return std::string(option.name) + "_Value";
+    case SearchOptionKind::RadioGroup:
+        break;
+    }
+    return std::string(option.name) + "_ItemIndex";
 }
 
 TFormStorage::Option& TFormStorage::Find(const std::string& key)

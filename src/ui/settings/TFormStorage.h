@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/tree/SearchOptionDefaults.h"
 #include "ui/settings/SettingsValues.h"
 
 #include <QElapsedTimer>
@@ -36,6 +37,9 @@ class TFormStorage
     std::function<ScreenMetrics()> Screen;
 
     std::string IniFileName; // drive path of the settings file
+
+    // The key of a configuration option: its control's name and what the control stores.
+    static std::string SearchOptionKey(const SearchOptionDefault& option);
 
     void BindInteger(const std::string& key, std::function<int()> get, std::function<void(int)> set);
     void BindBoolean(const std::string& key, std::function<bool()> get, std::function<void(bool)> set);

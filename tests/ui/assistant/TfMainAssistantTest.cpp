@@ -208,7 +208,8 @@ TEST(AssistantGuide, NamesMenusAsShownAndGivesNoWrongAdvice)
 TEST_F(AssistantWindow, TheLogIsSavedAsCrLfLinesUnderTheChosenName)
 {
     TfMain& w = Open();
-    w.memoLogs->setPlainText(QStringLiteral("2026-12-17 10:00:00 - 启动分析全部文件   \n第二行"));
+    w.findChild<QPlainTextEdit*>("memoLogs")
+        ->setPlainText(QStringLiteral("2026-12-17 10:00:00 - 启动分析全部文件   \n第二行"));
     const std::string folder = drive.str() + "/";
     ui.saveAnswers = {folder + "log", folder + "log"};
     Trigger("taSaveLog");
@@ -219,7 +220,7 @@ TEST_F(AssistantWindow, TheLogIsSavedAsCrLfLinesUnderTheChosenName)
     EXPECT_EQ(SavedLog("log.txt"), "2026-12-17 10:00:00 - 启动分析全部文件   \r\n第二行\r\n");
     EXPECT_FALSE(std::filesystem::exists(drive.path() / "log"));
 
-    w.memoLogs->clear(); // over the same file, without a question
+    w.findChild<QPlainTextEdit*>("memoLogs")->clear(); // over the same file, without a question
     Trigger("taSaveLog");
     EXPECT_EQ(SavedLog("log.txt"), "");
     EXPECT_TRUE(ui.messages.empty());
@@ -234,7 +235,7 @@ TEST_F(AssistantWindow, TheLogIsSavedAsCrLfLinesUnderTheChosenName)
 TEST_F(AssistantWindow, TheLogSavedAsLogTxtInCapitalsLeavesItsCaseTwinAlone)
 {
     TfMain& w = Open();
-    w.memoLogs->setPlainText(QStringLiteral("新的一行"));
+    w.findChild<QPlainTextEdit*>("memoLogs")->setPlainText(QStringLiteral("新的一行"));
     const auto old = drive.write("logs/log.txt", "old\r\n");
     ui.saveAnswers = {drive.str() + "/logs/LOG.TXT"};
     Trigger("taSaveLog");
@@ -246,7 +247,7 @@ TEST_F(AssistantWindow, TheLogSavedAsLogTxtInCapitalsLeavesItsCaseTwinAlone)
 TEST_F(AssistantWindow, ALogThatCannotBeCreatedGivesTheErrorAndKeepsLogAndOldFile)
 {
     TfMain& w = Open();
-    w.memoLogs->setPlainText(QStringLiteral("一行"));
+    w.findChild<QPlainTextEdit*>("memoLogs")->setPlainText(QStringLiteral("一行"));
     const auto old = drive.write("ro/log.txt", "old\r\n");
     ASSERT_EQ(chmod(drive.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod((drive.path() / "ro").c_str(), 0555), 0);
@@ -260,5 +261,5 @@ TEST_F(AssistantWindow, ALogThatCannotBeCreatedGivesTheErrorAndKeepsLogAndOldFil
     ASSERT_EQ(ui.errors.size(), 1u);
     EXPECT_EQ(ui.errors[0], "无法创建文件 C:\\ro\\log.txt.");
     EXPECT_EQ(ReadFileBytes(old), "old\r\n");
-    EXPECT_EQ(w.memoLogs->toPlainText(), QStringLiteral("一行"));
+    EXPECT_EQ(w.findChild<QPlainTextEdit*>("memoLogs")->toPlainText(), QStringLiteral("一行"));
 }

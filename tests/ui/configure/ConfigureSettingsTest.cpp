@@ -28,7 +28,7 @@ TEST_F(ConfigureSettingsTest, TheNineValuesAreWrittenAndComeBack)
     set.CheckSet = false;
     set.ScanFor = 2;
     set.MarkIfCRC = false;
-    Window().pConfigure->SetValues(set);
+    Window().findChild<ConfigurePage*>()->SetValues(set);
     ASSERT_TRUE(Close());
     Destroy();
 
@@ -40,7 +40,7 @@ TEST_F(ConfigureSettingsTest, TheNineValuesAreWrittenAndComeBack)
         EXPECT_NE(ini.find(line), std::string::npos) << line << ini;
 
     Open();
-    EXPECT_TRUE(Window().pConfigure->Values() == set);
+    EXPECT_TRUE(Window().findChild<ConfigurePage*>()->Values() == set);
 }
 
 // The user types into a spin edit and closes the window at once, the edit still focused.
@@ -56,7 +56,7 @@ TEST_F(ConfigureSettingsTest, AValueTypedJustBeforeTheCloseIsKept)
         SCOPED_TRACE(c.text);
         Open();
         Trigger("taConfigure");
-        RangeSpinEdit* edit = Window().pConfigure->seFuzzFactor;
+        RangeSpinEdit* edit = Window().findChild<ConfigurePage*>()->seFuzzFactor;
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(edit, c.text);
@@ -67,10 +67,10 @@ TEST_F(ConfigureSettingsTest, AValueTypedJustBeforeTheCloseIsKept)
     }
     Open();
     Trigger("taConfigure");
-    RangeSpinEdit* ratio = Window().pConfigure->seImageRatio;
+    RangeSpinEdit* ratio = Window().findChild<ConfigurePage*>()->seImageRatio;
     QTest::keyClick(ratio, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(ratio, "0.5");
-    EXPECT_EQ(Window().pConfigure->Values().ImageRatio, 0.5); // what the search takes too
+    EXPECT_EQ(Window().findChild<ConfigurePage*>()->Values().ImageRatio, 0.5); // what the search takes too
 }
 
 TEST_F(ConfigureSettingsTest, StoredValuesOutsideTheRangesComeBackWithinThem)
@@ -78,7 +78,7 @@ TEST_F(ConfigureSettingsTest, StoredValuesOutsideTheRangesComeBackWithinThem)
     WriteProgramFile("quorvane.ini", "[TfMain]\r\nseFuzzFactor_Value=150\r\nseImageRatio_Value=-3\r\n"
                                      "rgScanFor_ItemIndex=9\r\nrgListCreationOptions_ItemIndex=-4\r\n");
     Open();
-    const ConfigureValues v = Window().pConfigure->Values();
+    const ConfigureValues v = Window().findChild<ConfigurePage*>()->Values();
     EXPECT_EQ(v.FuzzFactor, 100);
     EXPECT_EQ(v.ImageRatio, 0);
     EXPECT_EQ(v.ScanFor, 2);

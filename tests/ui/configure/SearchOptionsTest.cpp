@@ -53,6 +53,9 @@ TEST(SearchOptions, EveryControlReachesItsProperty)
         ConfigureValues page;
         ManagerProperties want;
     };
+    // The cases change one thing and leave the rest at the page's defaults.
+    const auto fuzz = static_cast<std::int32_t>(kFuzzFactorDefault.initial);
+    const double ratio = kImageRatioDefault.initial;
     const auto page = [](auto change) {
         ConfigureValues v;
         change(v);
@@ -61,7 +64,7 @@ TEST(SearchOptions, EveryControlReachesItsProperty)
     const Case cases[] = {
         {"fuzz factor is cut, not rounded",
          page([](auto& v) { v.FuzzFactor = 37.9; }),
-         {37, true, 0.05, true, false, true, true, true, bcNormal}},
+         {37, true, ratio, true, false, true, true, true, bcNormal}},
         {"everything off or inverted",
          page([](auto& v) {
              v.FuzzFactor = 0;
@@ -74,19 +77,19 @@ TEST(SearchOptions, EveryControlReachesItsProperty)
          {0, false, 4999.99, false, true, false, true, true, bcNormal}},
         {"pictures only",
          page([](auto& v) { v.ScanFor = 1; }),
-         {20, true, 0.05, true, false, true, true, false, bcNormal}},
+         {fuzz, true, ratio, true, false, true, true, false, bcNormal}},
         {"files only",
          page([](auto& v) { v.ScanFor = 2; }),
-         {20, true, 0.05, true, false, true, false, true, bcNormal}},
+         {fuzz, true, ratio, true, false, true, false, true, bcNormal}},
         {"no scan item is pictures and files",
          page([](auto& v) { v.ScanFor = -1; }),
-         {20, true, 0.05, true, false, true, true, true, bcNormal}},
+         {fuzz, true, ratio, true, false, true, true, true, bcNormal}},
         {"ignore old",
          page([](auto& v) { v.ListCreationOption = 1; }),
-         {20, true, 0.05, true, false, true, true, true, bcIgnoreOld}},
+         {fuzz, true, ratio, true, false, true, true, true, bcIgnoreOld}},
         {"compare all",
          page([](auto& v) { v.ListCreationOption = 2; }),
-         {20, true, 0.05, true, false, true, true, true, bcCompareAll}},
+         {fuzz, true, ratio, true, false, true, true, true, bcCompareAll}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

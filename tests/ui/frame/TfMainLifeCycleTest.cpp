@@ -4,6 +4,7 @@
 #include "platform/DriveTable.h"
 #include "platform/IniFile.h"
 #include "support/gWorldGlobal.h"
+#include "ui/logs/LogPage.h"
 #include "ui/main/QuorvaneMain.h"
 #include "ui/settings/TFormStorage.h"
 #include "ui/util/WindowFixture.h"
@@ -129,7 +130,7 @@ TEST_F(LifeCycleTest, FilesAndDialogsLiveInTheHomeFolderNotBesideTheProgram)
     gWorldGlobal::Initialize("C:\\prog\\quorvane", "C:\\home");
     TfMain& w = Open();
     EXPECT_TRUE(fs::equivalent(w.DatabasesPage->OpenDialog().initialDir, home));
-    EXPECT_TRUE(fs::equivalent(w.LogSaver.initialDir, home));
+    EXPECT_TRUE(fs::equivalent(w.findChild<LogPage*>()->SaveDialog().initialDir, home));
     EXPECT_TRUE(Close());
     Destroy();
     EXPECT_EQ(qv::IniFile("C:\\home\\default.twc").ReadString("CurrentDatabases", "dbcount", ""), "0");

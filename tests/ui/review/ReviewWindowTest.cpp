@@ -225,7 +225,7 @@ TEST_F(ReviewWindow, TheRowASearchFocusesIsShown)
     TfMain& w = Open();
     Trigger("taCompare");
     AnalysePhotos();
-    w.pConfigure->rgListCreationOptions->SetItemIndex(2); // every file with every other
+    w.findChild<ConfigurePage*>()->rgListCreationOptions->SetItemIndex(2); // every file with every other
     Trigger("taDoScan");
     TreeListAdapter* list = w.tlDupeList;
     ASSERT_GE(list->TopLevelCount(), 1);

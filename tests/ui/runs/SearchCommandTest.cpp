@@ -11,7 +11,7 @@
 #include "platform/DriveTable.h"
 #include "ui/configure/ConfigurePage.h"
 #include "ui/configure/SearchOptions.h"
-#include "ui/frame/LogLines.h"
+#include "ui/logs/LogLines.h"
 #include "ui/widgets/RadioGroup.h"
 #include "ui/widgets/RangeSpinEdit.h"
 #include "util/SyntheticSignatures.h"
@@ -130,7 +130,7 @@ TEST_F(SearchCommandTest, NothingToCompareShowsTheEnginesErrorThenAZeroSummary)
 TEST_F(SearchCommandTest, ThePageIsCopiedIntoTheManagerAtEachStart)
 {
     Open();
-    ConfigurePage& page = *Window().pConfigure;
+    ConfigurePage& page = *Window().findChild<ConfigurePage*>();
     page.seFuzzFactor->setValue(35);
     page.seImageRatio->setValue(0.5);
     page.cbCheckRatio->setChecked(false);
@@ -186,7 +186,7 @@ TEST_F(SearchCommandTest, DuringASearchRunsAndFreeingAreHeldBackWhileCancelAndRe
 {
     Open();
     AddMemoryPairs(12);
-    Window().pConfigure->rgListCreationOptions->SetItemIndex(2);
+    Window().findChild<ConfigurePage*>()->rgListCreationOptions->SetItemIndex(2);
     const char* heldBack[] = {"taRefreshDatabases", "taForceRefresh", "taAnalyzeAll", "taForceAnalyze", "taDoScan",
                               "taAddDatabase",      "taRemDatabase",  "taAddFolder",  "taRemFolder",    "taApplyFolder",
                               "taApplyDatabase",    "taDatabases",    "taCompare",    "taConfigure",    "taLogs"};

@@ -73,7 +73,7 @@ void WindowFixture::Trigger(const char* name)
 
 QStringList WindowFixture::LogLines() const
 {
-    const QString text = window->memoLogs->toPlainText();
+    const QString text = window->findChild<QPlainTextEdit*>("memoLogs")->toPlainText();
     return text.isEmpty() ? QStringList() : text.split('\n');
 }
 

@@ -1,4 +1,4 @@
-#include "ui/frame/LogLines.h"
+#include "ui/logs/LogLines.h"
 
 #include <QDate>
 #include <QLocale>

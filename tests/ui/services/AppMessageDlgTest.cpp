@@ -1,4 +1,4 @@
-#include "ui/frame/AppMessageDlg.h"
+#include "ui/services/AppMessageDlg.h"
 #include "ui/frame/SlotGuard.h"
 #include "ui/main/QuorvaneMain.h"
 #include "ui/services/QtUiServices.h"

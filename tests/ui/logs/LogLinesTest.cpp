@@ -1,4 +1,4 @@
-#include "ui/frame/LogLines.h"
+#include "ui/logs/LogLines.h"
 #include "engine/tree/TTWCatalog.h"
 #include "engine/tree/TTWFileNode.h"
 #include "engine/tree/TTWFolderNode.h"

@@ -1,4 +1,4 @@
-#include "ui/assistant/LogFile.h"
+#include "ui/logs/LogFile.h"
 
 #include "platform/AtomicFileWriter.h"
 

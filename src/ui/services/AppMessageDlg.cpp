@@ -1,4 +1,4 @@
-#include "ui/frame/AppMessageDlg.h"
+#include "ui/services/AppMessageDlg.h"
 
 #include "ui/services/UiServices.h"
 
