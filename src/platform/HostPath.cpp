@@ -115,16 +115,6 @@ std::optional<std::string> Resolve(std::string_view drivePath, Folding folding)
     return host;
 }
 
-std::optional<std::string> RealPath(const std::string& path)
-{
-    char* real = realpath(path.c_str(), nullptr);
-    if (!real)
-        return std::nullopt;
-    std::string out(real);
-    std::free(real);
-    return out;
-}
-
 // True when path lies strictly below folder, both host paths without a trailing slash (but "/").
 bool BelowFolder(std::string_view path, std::string_view folder)
 {
@@ -222,6 +212,16 @@ std::optional<std::string> ToDrivePath(std::string_view hostPath)
         if (c == '/')
             c = '\\';
     return std::string(1, entry->letter) + ":\\" + rest;
+}
+
+std::optional<std::string> RealPath(const std::string& path)
+{
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real)
+        return std::nullopt;
+    std::string out(real);
+    std::free(real);
+    return out;
 }
 
 } // namespace qv

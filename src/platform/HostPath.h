@@ -47,6 +47,9 @@ bool LiesInsideFolder(std::string_view drivePath, std::string_view folderDrivePa
 // every link followed; empty when there is no such folder.
 std::optional<std::string> RealFolderPath(std::string_view folderDrivePath);
 
+// A host path with every symbolic link followed; nothing when it does not resolve.
+std::optional<std::string> RealPath(const std::string& hostPath);
+
 // True when a drive path names its drive's root: "C:\", "C:", "\\server\share\", "C:\a\.." are roots.
 bool IsDriveRoot(std::string_view drivePath);
 

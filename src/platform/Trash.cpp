@@ -1,5 +1,7 @@
 #include "platform/Trash.h"
 
+#include "platform/HostPath.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,16 +25,6 @@ std::string ParentOf(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::optional<std::string> RealPath(const std::string& path)
-{
-    char* real = realpath(path.c_str(), nullptr);
-    if (!real)
-        return std::nullopt;
-    std::string out(real);
-    std::free(real);
-    return out;
 }
 
 // A private folder of ours: created when missing; never a link, always our own.
