@@ -51,25 +51,13 @@ std::size_t StatusBytes(const std::string& key)
     return 0;
 }
 
-// Makes a file in a child process, so that this one stays small.
-void InChild(const std::function<void()>& make)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        make();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-}
-
 // count names in folder: the first file written by make, the others hard links to it.
 void MakeFolder(const fs::path& folder, const char* extension, int count,
                 const std::function<void(const fs::path&)>& make)
 {
     fs::create_directories(folder);
     const fs::path first = folder / (std::string("P_0000") + extension);
-    InChild([&] { make(first); });
+    qvbench::InChild([&] { make(first); });
     for (int i = 1; i < count; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "P_%04d%s", i, extension);

@@ -3,6 +3,8 @@
 // Timing and scratch folders shared by the benchmark programs.
 
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,6 +39,18 @@ inline std::filesystem::path MakeTempFolder(const std::string& prefix)
     if (!mkdtemp(templ.data()))
         throw std::runtime_error("mkdtemp failed");
     return templ;
+}
+
+// Runs make in a child process, so that the memory it takes never counts in this one.
+inline void InChild(const std::function<void()>& make)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        make();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
 }
 
 } // namespace qvbench

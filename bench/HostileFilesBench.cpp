@@ -158,26 +158,17 @@ qv::Bitmap Gradient(int width, int height)
 // The real pictures, each made in a child so that this process stays small for the next fork.
 std::vector<fs::path> WriteRealPictures(const fs::path& folder)
 {
-    const auto inChild = [](const std::function<void()>& make) {
-        const pid_t child = fork();
-        if (child == 0) {
-            make();
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-    };
     const fs::path progressive = folder / "real-progressive-4000x3000.jpg";
     const fs::path baseline = folder / "real-baseline-10000x10000.jpg";
     const fs::path bmp = folder / "real-16384x16384.bmp";
-    inChild([&] {
+    qvbench::InChild([&] {
         qvtools::JpegOptions options;
         options.progressive = true;
         qvtools::WriteFile(progressive.string(),
                            qvtools::EncodeJpeg(qvtools::PhotoLikePicture(4000, 3000, 7), options));
     });
-    inChild([&] { qvtools::WriteFile(baseline.string(), qvtools::EncodeJpeg(Gradient(10000, 10000), {})); });
-    inChild([&] { WriteLargeBmp(bmp, 16384, 16384); });
+    qvbench::InChild([&] { qvtools::WriteFile(baseline.string(), qvtools::EncodeJpeg(Gradient(10000, 10000), {})); });
+    qvbench::InChild([&] { WriteLargeBmp(bmp, 16384, 16384); });
     return {progressive, baseline, bmp};
 }
 
