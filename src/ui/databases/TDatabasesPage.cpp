@@ -8,7 +8,7 @@
 #include "platform/HostPath.h"
 #include "ui/assistant/ApplicationHints.h"
 #include "ui/databases/GuideColour.h"
-#include "ui/frame/SlotGuard.h"
+#include "ui/services/SlotGuard.h"
 #include "ui/settings/TFormStorage.h"
 #include "ui/widgets/DirectoryEdit.h"
 #include "ui/widgets/FirstPaneWidth.h"
@@ -96,6 +96,13 @@ void TDatabasesPage::BindWidgets(const Commands& commands)
     connect(w.deRFPath, &DirectoryEdit::BrowseRequested, this, [this] { qv::SlotGuard([&] { deRFPathBrowse(); }); });
 
     BindButton(w.tbbRefreshDatabases, commands.taAnalyzeAll);
+    // The split button's drop-down part.
+    pmDatabasesAnalyze = new QMenu(w.tbbRefreshDatabases);
+    pmDatabasesAnalyze->setObjectName(QStringLiteral("pmDatabasesAnalyze"));
+    pmDatabasesAnalyze->addActions({commands.taRefreshDatabases, commands.taForceRefresh});
+    pmDatabasesAnalyze->addSeparator();
+    pmDatabasesAnalyze->addActions({commands.taAnalyzeAll, commands.taForceAnalyze});
+    w.tbbRefreshDatabases->setMenu(pmDatabasesAnalyze);
     BindButton(w.tbbAddDatabase, commands.taAddDatabase);
     BindButton(w.tbbRemDatabase, commands.taRemDatabase);
     BindButton(w.tbbSaveDatabase, commands.taApplyDatabase);

@@ -34,6 +34,7 @@ class TDatabasesPage : public QObject
         QAction* taAddFolder = nullptr;
         QAction* taRemFolder = nullptr;
         QAction* taApplyFolder = nullptr;
+        QAction* taRefreshDatabases = nullptr;
         QAction* taAnalyzeAll = nullptr;
         QAction* taForceRefresh = nullptr;
         QAction* taForceAnalyze = nullptr;
@@ -106,5 +107,6 @@ class TDatabasesPage : public QObject
     DatabasesPageWidgets m_widgets;
     TreeListAdapter* tlDatabases = nullptr; // rows point at a TTWCatalog (level 0) or a TTWRootNode
     QMenu* pmDatabasesTree = nullptr;
+    QMenu* pmDatabasesAnalyze = nullptr; // the drop-down menu of the split button tbbRefreshDatabases
     qv::FileDialogRequest m_openDialog;
 };

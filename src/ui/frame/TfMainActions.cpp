@@ -25,63 +25,63 @@ struct CommandSpec
     void (TfMain::*handler)(QObject*);
 };
 
-// Every command of the window: alMain, then alDatabase, then alTwinsift.
-const CommandSpec kCommands[] = {
-    {&TfMain::taExit, "taExit", "退出(&E)", "关闭", "", false, false, true, &TfMain::taExitExecute},
-    {&TfMain::taDatabases, "taDatabases", "数据库(&D)", "显示数据库界面", "", true, false, true,
-     &TfMain::taDatabasesExecute},
-    {&TfMain::taCompare, "taCompare", "开始查找", "显示开始查找界面", "", true, true, true, &TfMain::taCompareExecute},
-    {&TfMain::taAbout, "taAbout", "关于(&A)...", "", "", false, false, true, &TfMain::taAboutExecute},
-    {&TfMain::taConfigure, "taConfigure", "配置", "显示配置界面", "", true, false, true, &TfMain::taConfigureExecute},
-    {&TfMain::taLogs, "taLogs", "记录", "显示记录界面", "", true, false, true, &TfMain::taLogsExecute},
-    {&TfMain::taCancel, "taCancel", "取消", "取消当前操作", "", false, false, true, &TfMain::taCancelExecute},
-    {&TfMain::taAssistant, "taAssistant", "助手", "显示助手", "", true, true, true, &TfMain::taAssistantExecute},
-    // The log page connects its own command.
-    {&TfMain::taSaveLog, "taSaveLog", "保存记录文件 ...", "", "", false, false, true, nullptr},
-    {&TfMain::taShowHints, "taShowHints", "显示提示", "显示弹出提示", "", true, true, true,
-     &TfMain::taShowHintsExecute},
-
-    // The databases page handles these six; BuildDatabasesPage connects them.
-    {&TfMain::taAddDatabase, "taAddDatabase", "新建 / 打开数据库 ...", "创建一个新的数据库或打开已有的数据库", "",
-     false, false, true, nullptr},
-    {&TfMain::taRemDatabase, "taRemDatabase", "删除数据库", "删除这个数据库", "", false, false, true, nullptr},
-    {&TfMain::taApplyDatabase, "taApplyDatabase", "应用变化到数据库", "应用变化到数据库", "", false, false, true,
-     nullptr},
-    {&TfMain::taAddFolder, "taAddFolder", "添加文件夹 ...", "添加文件夹到当前数据库", "", false, false, true, nullptr},
-    {&TfMain::taRemFolder, "taRemFolder", "删除文件夹", "删除当前文件夹", "", false, false, true, nullptr},
-    {&TfMain::taApplyFolder, "taApplyFolder", "应用变化到文件夹", "应用变化到文件夹", "", false, false, true, nullptr},
-    {&TfMain::taRefreshDatabases, "taRefreshDatabases", "更新数据库", "更新数据库", "", false, false, true,
-     &TfMain::taRefreshDatabasesExecute},
-    {&TfMain::taForceRefresh, "taForceRefresh", "强制更新", "强制更新可移动数据库", "", false, false, true,
-     &TfMain::taForceRefreshExecute},
-    {&TfMain::taAnalyzeAll, "taAnalyzeAll", "分析数据库", "分析所有文件", "", false, false, true,
-     &TfMain::taAnalyzeAllExecute},
-    {&TfMain::taForceAnalyze, "taForceAnalyze", "强制分析", "强制分析可移动文件", "", false, false, true,
-     &TfMain::taForceAnalyzeExecute},
-
-    {&TfMain::taDoScan, "taDoScan", "开始查找重复图片", "", "", false, false, true, &TfMain::taDoScanExecute},
-    {&TfMain::taTWMarkDelete, "taTWMarkDelete", "为这文件做个删除标记", "将选定文件做个删除标记", "F5", false, false,
-     true, &TfMain::taTWMarkDeleteExecute},
-    {&TfMain::taTWDelete, "taTWDelete", "删除", "删除选定的文件", "F6", false, false, true, &TfMain::taTWDeleteExecute},
-    // Four commands the list offers but that do nothing yet: disabled, without a handler.
-    {&TfMain::taTWMarkAsSpam, "taTWMarkAsSpam", "标记为忽略", "", "F7", false, false, false, nullptr},
-    {&TfMain::taTWMarkNotDupe, "taTWMarkNotDupe", "标记为不重复", "", "F8", false, false, false, nullptr},
-    {&TfMain::taTWCopyFile, "taTWCopyFile", "复制文件", "", "F9", false, false, false, nullptr},
-    {&TfMain::taTWMoveRenameFile, "taTWMoveRenameFile", "移动 / 重命名文件", "", "F10", false, false, false, nullptr},
-    {&TfMain::taTWRemoveFromList, "taTWRemoveFromList", "从列表中删除", "从列表中删除选定的重复文件", "F11", false,
-     false, true, &TfMain::taTWRemoveFromListExecute},
-    {&TfMain::taTWDeleteMarked, "taTWDeleteMarked", "有标记的文件全部删除", "", "", false, false, true,
-     &TfMain::taTWDeleteMarkedExecute},
-    {&TfMain::taTWViewFullSize, "taTWViewFullSize", "完整大小", "", "", true, true, true,
-     &TfMain::taTWViewFullSizeExecute},
-    {&TfMain::taTWViewSideBySide, "taTWViewSideBySide", "并排对比图片", "", "", true, true, true,
-     &TfMain::taTWViewSideBySideExecute},
-};
-
 } // namespace
 
 void TfMain::CreateActions()
 {
+    // Every command of the window: alMain, then alDatabase, then alTwinsift.
+    static const CommandSpec kCommands[] = {
+        {&TfMain::taExit, "taExit", "退出(&E)", "关闭", "", false, false, true, &TfMain::taExitExecute},
+        {&TfMain::taDatabases, "taDatabases", "数据库(&D)", "显示数据库界面", "", true, false, true,
+         &TfMain::taDatabasesExecute},
+        {&TfMain::taCompare, "taCompare", "开始查找", "显示开始查找界面", "", true, true, true,
+         &TfMain::taCompareExecute},
+        {&TfMain::taAbout, "taAbout", "关于(&A)...", "", "", false, false, true, &TfMain::taAboutExecute},
+        {&TfMain::taConfigure, "taConfigure", "配置", "显示配置界面", "", true, false, true,
+         &TfMain::taConfigureExecute},
+        {&TfMain::taLogs, "taLogs", "记录", "显示记录界面", "", true, false, true, &TfMain::taLogsExecute},
+        {&TfMain::taCancel, "taCancel", "取消", "取消当前操作", "", false, false, true, &TfMain::taCancelExecute},
+        {&TfMain::taAssistant, "taAssistant", "助手", "显示助手", "", true, true, true, &TfMain::taAssistantExecute},
+        // The log page connects its own command.
+        {&TfMain::taSaveLog, "taSaveLog", "保存记录文件 ...", "", "", false, false, true, nullptr},
+        {&TfMain::taShowHints, "taShowHints", "显示提示", "显示弹出提示", "", true, true, true,
+         &TfMain::taShowHintsExecute},
+
+        // The pages and the run commands connect the commands they handle.
+        {&TfMain::taAddDatabase, "taAddDatabase", "新建 / 打开数据库 ...", "创建一个新的数据库或打开已有的数据库", "",
+         false, false, true, nullptr},
+        {&TfMain::taRemDatabase, "taRemDatabase", "删除数据库", "删除这个数据库", "", false, false, true, nullptr},
+        {&TfMain::taApplyDatabase, "taApplyDatabase", "应用变化到数据库", "应用变化到数据库", "", false, false, true,
+         nullptr},
+        {&TfMain::taAddFolder, "taAddFolder", "添加文件夹 ...", "添加文件夹到当前数据库", "", false, false, true,
+         nullptr},
+        {&TfMain::taRemFolder, "taRemFolder", "删除文件夹", "删除当前文件夹", "", false, false, true, nullptr},
+        {&TfMain::taApplyFolder, "taApplyFolder", "应用变化到文件夹", "应用变化到文件夹", "", false, false, true,
+         nullptr},
+        {&TfMain::taRefreshDatabases, "taRefreshDatabases", "更新数据库", "更新数据库", "", false, false, true,
+         nullptr},
+        {&TfMain::taForceRefresh, "taForceRefresh", "强制更新", "强制更新可移动数据库", "", false, false, true,
+         nullptr},
+        {&TfMain::taAnalyzeAll, "taAnalyzeAll", "分析数据库", "分析所有文件", "", false, false, true, nullptr},
+        {&TfMain::taForceAnalyze, "taForceAnalyze", "强制分析", "强制分析可移动文件", "", false, false, true, nullptr},
+
+        {&TfMain::taDoScan, "taDoScan", "开始查找重复图片", "", "", false, false, true, nullptr},
+        {&TfMain::taTWMarkDelete, "taTWMarkDelete", "为这文件做个删除标记", "将选定文件做个删除标记", "F5", false,
+         false, true, nullptr},
+        {&TfMain::taTWDelete, "taTWDelete", "删除", "删除选定的文件", "F6", false, false, true, nullptr},
+        // Four commands the list offers but that do nothing yet: disabled, without a handler.
+        {&TfMain::taTWMarkAsSpam, "taTWMarkAsSpam", "标记为忽略", "", "F7", false, false, false, nullptr},
+        {&TfMain::taTWMarkNotDupe, "taTWMarkNotDupe", "标记为不重复", "", "F8", false, false, false, nullptr},
+        {&TfMain::taTWCopyFile, "taTWCopyFile", "复制文件", "", "F9", false, false, false, nullptr},
+        {&TfMain::taTWMoveRenameFile, "taTWMoveRenameFile", "移动 / 重命名文件", "", "F10", false, false, false,
+         nullptr},
+        {&TfMain::taTWRemoveFromList, "taTWRemoveFromList", "从列表中删除", "从列表中删除选定的重复文件", "F11", false,
+         false, true, nullptr},
+        {&TfMain::taTWDeleteMarked, "taTWDeleteMarked", "有标记的文件全部删除", "", "", false, false, true, nullptr},
+        {&TfMain::taTWViewFullSize, "taTWViewFullSize", "完整大小", "", "", true, true, true, nullptr},
+        {&TfMain::taTWViewSideBySide, "taTWViewSideBySide", "并排对比图片", "", "", true, true, true, nullptr},
+    };
+
     for (const CommandSpec& spec : kCommands) {
         auto* action = new QAction(QString::fromUtf8(spec.caption), this);
         action->setObjectName(spec.name);

@@ -1,11 +1,13 @@
 #include "ui/frame/TfMain.h"
 
-#include "ui/configure/ConfigurePage.h"
-#include "ui/frame/FileFailureText.h"
-#include "ui/frame/SlotGuard.h"
+#include "engine/tree/TTWCatalogManager.h"
 #include "ui/frame/StatusBar.h"
-#include "ui/logs/LogPage.h"
-#include "ui/services/AppMessageDlg.h"
+#include "ui/review/DupeReview.h"
+#include "ui/review/TDupePage.h"
+#include "ui/runs/RunProgress.h"
+#include "ui/services/FileFailureText.h"
+#include "ui/services/SlotGuard.h"
+#include "ui/services/UiServices.h"
 #include "ui/settings/TFormStorage.h"
 
 #include <QAction>
@@ -17,7 +19,6 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -51,9 +52,13 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent)
         BindManagerEvents();
         BuildFrame();
         FormStorage1 = std::make_unique<TFormStorage>(*this);
+        for (QAction* command : {taTWViewFullSize, taTWViewSideBySide, taAssistant, taShowHints})
+            FormStorage1->BindChecked(*command);
+        RunProgress = std::make_unique<TRunProgress>();
         BuildDatabasesPage();
         BuildTwinsiftPage();
         BuildConfigurePage();
+        BuildRunCommands();
         BuildAssistantPane();
     } catch (...) {
         qv::SetMessageBoxHook(std::move(m_previousMessageHook));
@@ -71,7 +76,7 @@ void TfMain::BindManagerEvents()
         TWCatalogManager1AnalyzeFileError(f, a, b, e);
     };
     m.OnAnalysisWait = [this] { TWCatalogManager1AnalysisWait(); };
-    m.OnDupeFound = [this](TTWDupeParent* p) { TWCatalogManager1DupeFound(p); };
+    m.OnDupeFound = [this](TTWDupeParent* p) { DupePage->Review().TWCatalogManager1DupeFound(p); };
     m.OnDupeProgress = [this](std::int32_t c, std::int32_t x) { TWCatalogManager1DupeProgress(c, x); };
     m.OnSpamListWriteError = [](const TTWFileFailure& failure) {
         qv::ShowStandardError(qv::FileFailureText({failure}));
@@ -175,26 +180,4 @@ void TfMain::UpdateRunCommands()
     for (QAction* command : {taRefreshDatabases, taForceRefresh, taAnalyzeAll, taForceAnalyze, taDoScan, taAddDatabase,
                              taRemDatabase, taAddFolder, taRemFolder, taApplyFolder, taApplyDatabase})
         command->setEnabled(idle);
-}
-
-void TfMain::BuildLogPage()
-{
-    pLogs = new LogPage(pgLogs);
-    pLogs->setObjectName("pLogs");
-    auto* layout = new QVBoxLayout(pgLogs);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(pLogs);
-    connect(taSaveLog, &QAction::triggered, this,
-            [this] { qv::SlotGuard([this] { pLogs->taSaveLogExecute(taSaveLog); }); });
-}
-
-void TfMain::BuildConfigurePage()
-{
-    pConfigure = new ConfigurePage(pgConfigure);
-    pConfigure->setObjectName(QStringLiteral("pConfigure"));
-    auto* layout = new QVBoxLayout(pgConfigure);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(pConfigure);
-    pConfigure->BindSettings(*FormStorage1);
-    BuildRunButtons();
 }

@@ -1,15 +1,15 @@
-#include "ui/frame/TfMain.h"
+#include "ui/review/TDupePage.h"
 
 #include "ui/assistant/ApplicationHints.h"
 #include "ui/panes/PicturePanes.h"
 #include "ui/review/DupeReview.h"
 #include "ui/review/DupeTreeList.h"
 #include "ui/review/ReviewGlyphs.h"
+#include "ui/services/SlotGuard.h"
 #include "ui/settings/TFormStorage.h"
 #include "ui/widgets/TreeListAdapter.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 // The duplicate page: the list of duplicate groups beside its navy side panel, over the two
 // picture panes.
@@ -71,41 +72,42 @@ QToolButton* GlyphButton(QWidget* panel, const char* name, QAction* command, Rev
     return button;
 }
 
-// Applies a height asked for before the page was laid out once it is, so that the list does not
-// start out squeezed by the hidden page's size.
-class PendingHeight : public QObject
-{
-  public:
-    explicit PendingHeight(TfMain* form) : QObject(form->Splitter2), m_form(form)
-    {
-        form->Splitter2->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && m_form->PendingDupeListHeight >= 0 &&
-            m_form->Splitter2->isVisible())
-            m_form->SetDupeListHeight(m_form->PendingDupeListHeight);
-        return false;
-    }
-
-  private:
-    TfMain* m_form;
-};
-
 } // namespace
 
-void TfMain::BuildTwinsiftPage()
+TDupePage::TDupePage(QWidget* page, TTWCatalogManager& manager, TFormStorage& storage, const Commands& commands,
+                     std::function<bool()> DeleteToRecycle)
+    : QObject(page), m_viewFullSize(commands.taTWViewFullSize), m_viewSideBySide(commands.taTWViewSideBySide)
 {
-    auto* layout = new QVBoxLayout(pgTwinsift);
+    auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    Splitter2 = new QSplitter(Qt::Vertical, pgTwinsift);
+    Splitter2 = new QSplitter(Qt::Vertical, page);
     Splitter2->setObjectName("Splitter2");
     Splitter2->setChildrenCollapsible(false);
     layout->addWidget(Splitter2);
 
     pDupeList = new QWidget(Splitter2);
     pDupeList->setObjectName("pDupeList");
+    BuildSidePanel(commands);
+    BuildPanes(commands);
+
+    Splitter2->addWidget(pDupeList);
+    Splitter2->addWidget(pImages);
+    Splitter2->setStretchFactor(0, 0);
+    Splitter2->setStretchFactor(1, 1);
+    // A height asked for before the page was laid out is applied once it is, so that the list
+    // does not start out squeezed by the hidden page's size.
+    Splitter2->installEventFilter(this);
+    SetDupeListHeight(200);
+    storage.BindInteger(
+        "pDupeList_Height", [this] { return DupeListHeight(); }, [this](int height) { SetDupeListHeight(height); });
+
+    DupeReview = new TDupeReview(manager, tlDupeList, pImages, this);
+    DupeReview->DeleteToRecycle = std::move(DeleteToRecycle);
+    ConnectCommands(commands);
+}
+
+void TDupePage::BuildSidePanel(const Commands& commands)
+{
     auto* row = new QHBoxLayout(pDupeList);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -125,12 +127,12 @@ void TfMain::BuildTwinsiftPage()
     bold.setPixelSize(20);
     label->setFont(bold);
     label->setGeometry(4, 2, 113, 52);
-    PanelButton(Panel9, "ToolbarButton971", taAnalyzeAll, "分析所有图片", {4, 64, 113, 22});
-    PanelButton(Panel9, "tbbStartDupescan", taDoScan, taDoScan->text(), {4, 92, 113, 22});
-    GlyphButton(Panel9, "tbbMark", taTWMarkDelete, ReviewGlyph::Mark, 4, 124);
-    GlyphButton(Panel9, "tbbDelete", taTWDelete, ReviewGlyph::Delete, 33, 124);
-    GlyphButton(Panel9, "tbbSpam", taTWMarkAsSpam, ReviewGlyph::Spam, 62, 124);
-    GlyphButton(Panel9, "tbbNotDupes", taTWMarkNotDupe, ReviewGlyph::NotDupe, 91, 124);
+    PanelButton(Panel9, "ToolbarButton971", commands.taAnalyzeAll, "分析所有图片", {4, 64, 113, 22});
+    PanelButton(Panel9, "tbbStartDupescan", commands.taDoScan, commands.taDoScan->text(), {4, 92, 113, 22});
+    GlyphButton(Panel9, "tbbMark", commands.taTWMarkDelete, ReviewGlyph::Mark, 4, 124);
+    GlyphButton(Panel9, "tbbDelete", commands.taTWDelete, ReviewGlyph::Delete, 33, 124);
+    GlyphButton(Panel9, "tbbSpam", commands.taTWMarkAsSpam, ReviewGlyph::Spam, 62, 124);
+    GlyphButton(Panel9, "tbbNotDupes", commands.taTWMarkNotDupe, ReviewGlyph::NotDupe, 91, 124);
     row->addWidget(Panel9);
 
     tlDupeList = new DupeTreeList(pDupeList);
@@ -138,55 +140,73 @@ void TfMain::BuildTwinsiftPage()
     tlDupeList->setFrameShape(QFrame::NoFrame);
     row->addWidget(tlDupeList, 1);
 
-    pmTwinsiftList = new QMenu(this);
+    pmTwinsiftList = new QMenu(pDupeList);
     pmTwinsiftList->setObjectName("pmTwinsiftList");
-    pmTwinsiftList->addActions({taTWMarkDelete, taTWDelete, taTWMarkAsSpam, taTWMarkNotDupe, taTWCopyFile,
-                                taTWMoveRenameFile, taTWRemoveFromList});
+    pmTwinsiftList->addActions({commands.taTWMarkDelete, commands.taTWDelete, commands.taTWMarkAsSpam,
+                                commands.taTWMarkNotDupe, commands.taTWCopyFile, commands.taTWMoveRenameFile,
+                                commands.taTWRemoveFromList});
     pmTwinsiftList->addSeparator();
-    pmTwinsiftList->addAction(taTWDeleteMarked);
+    pmTwinsiftList->addAction(commands.taTWDeleteMarked);
     tlDupeList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tlDupeList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { pmTwinsiftList->popup(tlDupeList->viewport()->mapToGlobal(pos)); });
+}
 
+void TDupePage::BuildPanes(const Commands& commands)
+{
     pImages = new TPicturePanes(Splitter2);
     pImages->setMinimumHeight(kMinPicturePaneHeight);
-    sbBase = pImages->sbBase;
-    sbThumbs = pImages->sbThumbs;
-    ImageBase = pImages->ImageBase;
-    ImageThumbs = pImages->ImageThumbs;
-    pmImageView = new QMenu(this);
+    pmImageView = new QMenu(pImages);
     pmImageView->setObjectName("pmImageView");
-    pmImageView->addActions({taTWViewFullSize, taTWViewSideBySide});
+    pmImageView->addActions({commands.taTWViewFullSize, commands.taTWViewSideBySide});
     pImages->SetImageViewMenu(pmImageView);
-
-    Splitter2->addWidget(pDupeList);
-    Splitter2->addWidget(pImages);
-    Splitter2->setStretchFactor(0, 0);
-    Splitter2->setStretchFactor(1, 1);
-    new PendingHeight(this);
-    SetDupeListHeight(200);
-    FormStorage1->BindInteger(
-        "pDupeList_Height", [this] { return DupeListHeight(); }, [this](int height) { SetDupeListHeight(height); });
-
-    DupeReview = new TDupeReview(*TWCatalogManager1, tlDupeList, pImages, this);
-    DupeReview->DeleteToRecycle = [this] {
-        const auto* box = findChild<QCheckBox*>("cbDeleteToRecycle");
-        return box && box->isChecked();
-    };
 }
 
-int TfMain::DupeListHeight() const
+void TDupePage::ConnectCommands(const Commands& commands)
 {
-    return PendingDupeListHeight >= 0 ? PendingDupeListHeight : Splitter2->sizes().value(0);
+    auto handle = [this](QAction* command, auto handler) {
+        connect(command, &QAction::triggered, this, [handler] { qv::SlotGuard(handler); });
+    };
+    handle(commands.taTWMarkDelete, [this] { DupeReview->taTWMarkDeleteExecute(); });
+    handle(commands.taTWDelete, [this] { DupeReview->taTWDeleteExecute(); });
+    handle(commands.taTWRemoveFromList, [this] { DupeReview->taTWRemoveFromListExecute(); });
+    handle(commands.taTWDeleteMarked, [this] { DupeReview->taTWDeleteMarkedExecute(); });
+    // Qt has already flipped the check state when the user triggers a view command.
+    handle(commands.taTWViewFullSize, [this] { pImages->ApplyFullSize(m_viewFullSize->isChecked()); });
+    handle(commands.taTWViewSideBySide, [this] { pImages->ApplySideBySide(m_viewSideBySide->isChecked()); });
 }
 
-void TfMain::SetDupeListHeight(int height)
+void TDupePage::ApplyViews()
+{
+    pImages->ApplyFullSize(m_viewFullSize->isChecked());
+    pImages->ApplySideBySide(m_viewSideBySide->isChecked());
+}
+
+void TDupePage::ClearDupeList()
+{
+    DupeReview->ClearDupeList();
+}
+
+bool TDupePage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Splitter2 && (event->type() == QEvent::Resize || event->type() == QEvent::Show) &&
+        m_pendingHeight >= 0 && Splitter2->isVisible())
+        SetDupeListHeight(m_pendingHeight);
+    return false;
+}
+
+int TDupePage::DupeListHeight() const
+{
+    return m_pendingHeight >= 0 ? m_pendingHeight : Splitter2->sizes().value(0);
+}
+
+void TDupePage::SetDupeListHeight(int height)
 {
     if (!Splitter2->isVisible()) {
-        PendingDupeListHeight = height;
+        m_pendingHeight = height;
         return;
     }
-    PendingDupeListHeight = -1;
+    m_pendingHeight = -1;
     const int total = Splitter2->height() - Splitter2->handleWidth();
     Splitter2->setSizes({height, std::max(0, total - height)});
 }

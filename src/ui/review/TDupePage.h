@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QSplitter;
+class QWidget;
+class TDupeReview;
+class TFormStorage;
+class TPicturePanes;
+class TTWCatalogManager;
+class TreeListAdapter;
+
+// The duplicate page: the list of the last search's groups beside its navy side panel, over the
+// two picture panes, and the review commands' handlers. The list's height is kept in the
+// settings file.
+class TDupePage : public QObject
+{
+    Q_OBJECT
+
+  public:
+    // The window's commands the page's buttons and menus offer; it handles the review and view
+    // commands among them.
+    struct Commands
+    {
+        QAction* taAnalyzeAll = nullptr;
+        QAction* taDoScan = nullptr;
+        QAction* taTWMarkDelete = nullptr;
+        QAction* taTWDelete = nullptr;
+        QAction* taTWMarkAsSpam = nullptr;
+        QAction* taTWMarkNotDupe = nullptr;
+        QAction* taTWCopyFile = nullptr;
+        QAction* taTWMoveRenameFile = nullptr;
+        QAction* taTWRemoveFromList = nullptr;
+        QAction* taTWDeleteMarked = nullptr;
+        QAction* taTWViewFullSize = nullptr;
+        QAction* taTWViewSideBySide = nullptr;
+    };
+
+    // Fills the (empty) page, connects the review and view commands and binds the list's height
+    // to the settings file. The page owns this object. DeleteToRecycle tells whether deletions
+    // go to the trash.
+    TDupePage(QWidget* page, TTWCatalogManager& manager, TFormStorage& storage, const Commands& commands,
+              std::function<bool()> DeleteToRecycle);
+
+    TDupeReview& Review() const { return *DupeReview; }
+    TPicturePanes& Panes() const { return *pImages; }
+
+    // Discards the results of the last search: the manager's groups, the list's rows, both
+    // pictures and the remembered base file.
+    void ClearDupeList();
+    // The height of pDupeList, i.e. the splitter's position (pDupeList_Height in the settings).
+    int DupeListHeight() const;
+    void SetDupeListHeight(int height);
+    // Applies the two view commands' check states to the panes (the window's first showing).
+    void ApplyViews();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void BuildSidePanel(const Commands& commands);
+    void BuildPanes(const Commands& commands);
+    void ConnectCommands(const Commands& commands);
+
+    QSplitter* Splitter2 = nullptr; // between the list and the picture area
+    QWidget* pDupeList = nullptr;   // the list with the navy side panel Panel9
+    QWidget* Panel9 = nullptr;
+    TreeListAdapter* tlDupeList = nullptr; // rows point at a TTWDupeParent (level 0) or a TTWDupeChild
+    QMenu* pmTwinsiftList = nullptr;
+    TPicturePanes* pImages = nullptr; // the two panes and the panning state
+    QMenu* pmImageView = nullptr;
+    TDupeReview* DupeReview = nullptr; // the list's rows and the review commands
+    QAction* m_viewFullSize = nullptr;
+    QAction* m_viewSideBySide = nullptr;
+    int m_pendingHeight = -1; // applied once the splitter has been laid out
+};
