@@ -11,7 +11,7 @@
 #include "ui/services/SlotGuard.h"
 #include "ui/settings/TFormStorage.h"
 #include "ui/widgets/DirectoryEdit.h"
-#include "ui/widgets/FirstPaneWidth.h"
+#include "ui/widgets/FirstPaneSize.h"
 #include "ui/widgets/PathCellDelegate.h"
 #include "ui/widgets/TreeImages.h"
 #include "ui/widgets/TreeListAdapter.h"
@@ -64,10 +64,10 @@ TDatabasesPage::TDatabasesPage(QWidget* page, TTWCatalogManager& manager, TFormS
     BindTreeMenu(commands);
 
     // The splitter's position: the width of the tree's side, kept whether or not the page shows.
-    auto* treeWidth = new FirstPaneWidth(m_widgets.Splitter1, 221);
+    auto* treeWidth = new FirstPaneSize(m_widgets.Splitter1, 221);
     storage.BindInteger(
-        "pDatabases_Width", [treeWidth] { return treeWidth->Width(); },
-        [treeWidth](int width) { treeWidth->SetWidth(width); });
+        "pDatabases_Width", [treeWidth] { return treeWidth->Size(); },
+        [treeWidth](int width) { treeWidth->SetSize(width); });
 
     m_openDialog.title = "新建 / 打开数据库.";
     m_openDialog.filter = "Quorvane Database (*.qdb)|*.qdb";

@@ -7,10 +7,10 @@
 #include "ui/review/ReviewGlyphs.h"
 #include "ui/services/SlotGuard.h"
 #include "ui/settings/TFormStorage.h"
+#include "ui/widgets/FirstPaneSize.h"
 #include "ui/widgets/TreeListAdapter.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -18,7 +18,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <utility>
 
 // The duplicate page: the list of duplicate groups beside its navy side panel, over the two
@@ -94,10 +93,9 @@ TDupePage::TDupePage(QWidget* page, TTWCatalogManager& manager, TFormStorage& st
     Splitter2->addWidget(pImages);
     Splitter2->setStretchFactor(0, 0);
     Splitter2->setStretchFactor(1, 1);
-    // A height asked for before the page was laid out is applied once it is, so that the list
-    // does not start out squeezed by the hidden page's size.
-    Splitter2->installEventFilter(this);
-    SetDupeListHeight(200);
+    // The list's height holds whether or not the page was shown, and however small the window
+    // was meanwhile; the picture panes keep their least height on the screen.
+    m_listHeight = new FirstPaneSize(Splitter2, 200);
     storage.BindInteger(
         "pDupeList_Height", [this] { return DupeListHeight(); }, [this](int height) { SetDupeListHeight(height); });
 
@@ -187,26 +185,12 @@ void TDupePage::ClearDupeList()
     DupeReview->ClearDupeList();
 }
 
-bool TDupePage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == Splitter2 && (event->type() == QEvent::Resize || event->type() == QEvent::Show) &&
-        m_pendingHeight >= 0 && Splitter2->isVisible())
-        SetDupeListHeight(m_pendingHeight);
-    return false;
-}
-
 int TDupePage::DupeListHeight() const
 {
-    return m_pendingHeight >= 0 ? m_pendingHeight : Splitter2->sizes().value(0);
+    return m_listHeight->Size();
 }
 
 void TDupePage::SetDupeListHeight(int height)
 {
-    if (!Splitter2->isVisible()) {
-        m_pendingHeight = height;
-        return;
-    }
-    m_pendingHeight = -1;
-    const int total = Splitter2->height() - Splitter2->handleWidth();
-    Splitter2->setSizes({height, std::max(0, total - height)});
+    m_listHeight->SetSize(height);
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class FirstPaneSize;
 class QAction;
 class QMenu;
 class QSplitter;
@@ -58,9 +59,6 @@ class TDupePage : public QObject
     // Applies the two view commands' check states to the panes (the window's first showing).
     void ApplyViews();
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     void BuildSidePanel(const Commands& commands);
     void BuildPanes(const Commands& commands);
@@ -76,5 +74,5 @@ class TDupePage : public QObject
     TDupeReview* DupeReview = nullptr; // the list's rows and the review commands
     QAction* m_viewFullSize = nullptr;
     QAction* m_viewSideBySide = nullptr;
-    int m_pendingHeight = -1; // applied once the splitter has been laid out
+    FirstPaneSize* m_listHeight = nullptr; // pDupeList_Height
 };

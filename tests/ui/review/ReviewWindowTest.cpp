@@ -187,6 +187,21 @@ TEST_F(ReviewWindow, TheListHeightIsKeptInTheSettings)
     EXPECT_NE(text.find("pDupeList_Height=170"), std::string::npos) << text;
 }
 
+TEST_F(ReviewWindow, AListHeightTheWindowCannotShowIsKeptForALargerOne)
+{
+    WriteProgramFile("quorvane.ini", "[TfMain]\r\npDupeList_Height=900\r\n");
+    TfMain& w = Open();
+    Trigger("taCompare");
+    QApplication::processEvents();
+    EXPECT_LT(w.findChild<QWidget*>("pDupeList")->height(), 900); // the panes keep their least height
+    w.resize(w.minimumSize());
+    QApplication::processEvents();
+    ASSERT_TRUE(Close());
+    std::ifstream in(ProgramFile("quorvane.ini"));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("pDupeList_Height=900"), std::string::npos) << text;
+}
+
 TEST_F(ReviewWindow, ThePicturePanesKeepAUsableHeight)
 {
     constexpr int kUsable = 120;
