@@ -7,6 +7,7 @@
 #include "platform/DriveTable.h"
 #include "platform/HostPath.h"
 #include "ui/assistant/ApplicationHints.h"
+#include "ui/commands/TCommands.h"
 #include "ui/databases/GuideColour.h"
 #include "ui/services/SlotGuard.h"
 #include "ui/settings/TFormStorage.h"
@@ -55,13 +56,14 @@ void BindButton(QToolButton* button, QAction* command)
 } // namespace
 
 TDatabasesPage::TDatabasesPage(QWidget* page, TTWCatalogManager& manager, TFormStorage& storage,
-                               const Commands& commands, FrameHooks hooks)
+                               const TCommands& commands, FrameHooks hooks)
     : QObject(page), m_manager(manager), m_hooks(std::move(hooks)), m_widgets(BuildDatabasesPageWidgets(page))
 {
     setObjectName(QStringLiteral("DatabasesPage"));
     tlDatabases = m_widgets.tlDatabases;
     BindWidgets(commands);
     BindTreeMenu(commands);
+    ConnectCommands(commands);
 
     // The splitter's position: the width of the tree's side, kept whether or not the page shows.
     auto* treeWidth = new FirstPaneSize(m_widgets.Splitter1, 221);
@@ -74,7 +76,7 @@ TDatabasesPage::TDatabasesPage(QWidget* page, TTWCatalogManager& manager, TFormS
     m_openDialog.defaultExt = "qdb";
 }
 
-void TDatabasesPage::BindWidgets(const Commands& commands)
+void TDatabasesPage::BindWidgets(const TCommands& commands)
 {
     DatabasesPageWidgets& w = m_widgets;
     tlDatabases->SetImages(MakeTreeImages());
@@ -111,7 +113,7 @@ void TDatabasesPage::BindWidgets(const Commands& commands)
     BindButton(w.tbbSaveFolder, commands.taApplyFolder);
 }
 
-void TDatabasesPage::BindTreeMenu(const Commands& commands)
+void TDatabasesPage::BindTreeMenu(const TCommands& commands)
 {
     pmDatabasesTree = new QMenu(tlDatabases);
     pmDatabasesTree->setObjectName("pmDatabasesTree");
@@ -123,6 +125,16 @@ void TDatabasesPage::BindTreeMenu(const Commands& commands)
     tlDatabases->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tlDatabases, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { pmDatabasesTree->popup(tlDatabases->viewport()->mapToGlobal(pos)); });
+}
+
+void TDatabasesPage::ConnectCommands(const TCommands& commands)
+{
+    ConnectCommand(commands.taAddDatabase, this, [this] { taAddDatabaseExecute(); });
+    ConnectCommand(commands.taRemDatabase, this, [this] { taRemDatabaseExecute(); });
+    ConnectCommand(commands.taApplyDatabase, this, [this] { taApplyDatabaseExecute(); });
+    ConnectCommand(commands.taAddFolder, this, [this] { taAddFolderExecute(); });
+    ConnectCommand(commands.taRemFolder, this, [this] { taRemFolderExecute(); });
+    ConnectCommand(commands.taApplyFolder, this, [this] { taApplyFolderExecute(); });
 }
 
 void TDatabasesPage::SetDialogFolder(const std::string& folder)

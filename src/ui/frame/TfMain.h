@@ -2,6 +2,7 @@
 
 #include "engine/tree/TTWState.h"
 #include "platform/MessageBox.h"
+#include "ui/commands/TCommands.h"
 
 #include <QMainWindow>
 
@@ -140,41 +141,7 @@ class TfMain : public QMainWindow
     QMenu* Logs1 = nullptr;
     QMenu* Help1 = nullptr;
 
-    // alMain
-    QAction* taExit = nullptr;
-    QAction* taDatabases = nullptr;
-    QAction* taCompare = nullptr;
-    QAction* taAbout = nullptr;
-    QAction* taConfigure = nullptr;
-    QAction* taLogs = nullptr;
-    QAction* taCancel = nullptr;
-    QAction* taAssistant = nullptr;
-    QAction* taSaveLog = nullptr;
-    QAction* taShowHints = nullptr;
-    // alDatabase
-    QAction* taAddDatabase = nullptr;
-    QAction* taRemDatabase = nullptr;
-    QAction* taApplyDatabase = nullptr;
-    QAction* taAddFolder = nullptr;
-    QAction* taRemFolder = nullptr;
-    QAction* taApplyFolder = nullptr;
-    QAction* taRefreshDatabases = nullptr;
-    QAction* taForceRefresh = nullptr;
-    QAction* taAnalyzeAll = nullptr;
-    QAction* taForceAnalyze = nullptr;
-    // alTwinsift
-    QAction* taDoScan = nullptr;
-    QAction* taTWMarkDelete = nullptr;
-    QAction* taTWDelete = nullptr;
-    QAction* taTWMarkAsSpam = nullptr;
-    QAction* taTWMarkNotDupe = nullptr;
-    QAction* taTWCopyFile = nullptr;
-    QAction* taTWMoveRenameFile = nullptr;
-    QAction* taTWRemoveFromList = nullptr;
-    QAction* taTWDeleteMarked = nullptr;
-    QAction* taTWViewFullSize = nullptr;
-    QAction* taTWViewSideBySide = nullptr;
-
+    TCommands Commands;
     QActionGroup* PageCommands = nullptr; // the four page commands, one checked
 
     qv::MessageBoxHook m_previousMessageHook;

@@ -52,7 +52,8 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent)
         BindManagerEvents();
         BuildFrame();
         FormStorage1 = std::make_unique<TFormStorage>(*this);
-        for (QAction* command : {taTWViewFullSize, taTWViewSideBySide, taAssistant, taShowHints})
+        for (QAction* command :
+             {Commands.taTWViewFullSize, Commands.taTWViewSideBySide, Commands.taAssistant, Commands.taShowHints})
             FormStorage1->BindChecked(*command);
         RunProgress = std::make_unique<TRunProgress>();
         BuildDatabasesPage();
@@ -133,15 +134,14 @@ void TfMain::BuildFrame()
 
 void TfMain::Connect(QAction* action, void (TfMain::*handler)(QObject*))
 {
-    connect(action, &QAction::triggered, this,
-            [this, action, handler] { qv::SlotGuard([&] { (this->*handler)(action); }); });
+    ConnectCommand(action, this, [this, action, handler] { (this->*handler)(action); });
 }
 
 void TfMain::ShowPage(QAction* command, QMenu* menu, const char* pageName)
 {
     for (QMenu* pageMenu : {Databases1, Twinsift1, Logs1})
         pageMenu->menuAction()->setVisible(pageMenu == menu);
-    for (QAction* pageCommand : {taDatabases, taCompare, taConfigure, taLogs})
+    for (QAction* pageCommand : {Commands.taDatabases, Commands.taCompare, Commands.taConfigure, Commands.taLogs})
         pageCommand->setChecked(pageCommand == command);
     if (auto* page = NotebookMain->findChild<QWidget*>(pageName, Qt::FindDirectChildrenOnly))
         NotebookMain->setCurrentWidget(page);
@@ -149,27 +149,27 @@ void TfMain::ShowPage(QAction* command, QMenu* menu, const char* pageName)
 
 void TfMain::taDatabasesExecute(QObject* /*Sender*/)
 {
-    ShowPage(taDatabases, Databases1, "Databases");
+    ShowPage(Commands.taDatabases, Databases1, "Databases");
 }
 
 void TfMain::taCompareExecute(QObject* /*Sender*/)
 {
-    ShowPage(taCompare, Twinsift1, "Twinsift");
+    ShowPage(Commands.taCompare, Twinsift1, "Twinsift");
 }
 
 void TfMain::taConfigureExecute(QObject* /*Sender*/)
 {
-    ShowPage(taConfigure, nullptr, "Configure");
+    ShowPage(Commands.taConfigure, nullptr, "Configure");
 }
 
 void TfMain::taLogsExecute(QObject* /*Sender*/)
 {
-    ShowPage(taLogs, Logs1, "Logs");
+    ShowPage(Commands.taLogs, Logs1, "Logs");
 }
 
 void TfMain::EnablePageActions(bool Enabled)
 {
-    for (QAction* pageCommand : {taDatabases, taCompare, taConfigure, taLogs})
+    for (QAction* pageCommand : {Commands.taDatabases, Commands.taCompare, Commands.taConfigure, Commands.taLogs})
         pageCommand->setEnabled(Enabled);
     UpdateRunCommands();
 }
@@ -177,7 +177,9 @@ void TfMain::EnablePageActions(bool Enabled)
 void TfMain::UpdateRunCommands()
 {
     const bool idle = !TWCatalogManager1->Runs().Running();
-    for (QAction* command : {taRefreshDatabases, taForceRefresh, taAnalyzeAll, taForceAnalyze, taDoScan, taAddDatabase,
-                             taRemDatabase, taAddFolder, taRemFolder, taApplyFolder, taApplyDatabase})
+    for (QAction* command :
+         {Commands.taRefreshDatabases, Commands.taForceRefresh, Commands.taAnalyzeAll, Commands.taForceAnalyze,
+          Commands.taDoScan, Commands.taAddDatabase, Commands.taRemDatabase, Commands.taAddFolder, Commands.taRemFolder,
+          Commands.taApplyFolder, Commands.taApplyDatabase})
         command->setEnabled(idle);
 }

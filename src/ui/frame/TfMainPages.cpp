@@ -21,13 +21,6 @@
 
 namespace {
 
-// Runs the page's handler when the command triggers, through SlotGuard.
-void ConnectCommand(TDatabasesPage* page, QAction* action, void (TDatabasesPage::*handler)())
-{
-    QObject::connect(action, &QAction::triggered, page,
-                     [page, handler] { qv::SlotGuard([page, handler] { (page->*handler)(); }); });
-}
-
 // Fills a notebook page with one widget.
 template <class Page> Page* FillPage(QWidget* notebookPage, const char* name)
 {
@@ -43,55 +36,24 @@ template <class Page> Page* FillPage(QWidget* notebookPage, const char* name)
 
 void TfMain::BuildDatabasesPage()
 {
-    TDatabasesPage::Commands commands;
-    commands.taAddDatabase = taAddDatabase;
-    commands.taRemDatabase = taRemDatabase;
-    commands.taApplyDatabase = taApplyDatabase;
-    commands.taAddFolder = taAddFolder;
-    commands.taRemFolder = taRemFolder;
-    commands.taApplyFolder = taApplyFolder;
-    commands.taRefreshDatabases = taRefreshDatabases;
-    commands.taAnalyzeAll = taAnalyzeAll;
-    commands.taForceRefresh = taForceRefresh;
-    commands.taForceAnalyze = taForceAnalyze;
     TDatabasesPage::FrameHooks hooks;
     hooks.UpdateRunCommands = [this] { UpdateRunCommands(); };
     hooks.ClearDupeList = [this] { DupePage->ClearDupeList(); };
-    DatabasesPage = new TDatabasesPage(pgDatabases, *TWCatalogManager1, *FormStorage1, commands, std::move(hooks));
-
-    ConnectCommand(DatabasesPage, taAddDatabase, &TDatabasesPage::taAddDatabaseExecute);
-    ConnectCommand(DatabasesPage, taRemDatabase, &TDatabasesPage::taRemDatabaseExecute);
-    ConnectCommand(DatabasesPage, taApplyDatabase, &TDatabasesPage::taApplyDatabaseExecute);
-    ConnectCommand(DatabasesPage, taAddFolder, &TDatabasesPage::taAddFolderExecute);
-    ConnectCommand(DatabasesPage, taRemFolder, &TDatabasesPage::taRemFolderExecute);
-    ConnectCommand(DatabasesPage, taApplyFolder, &TDatabasesPage::taApplyFolderExecute);
+    DatabasesPage = new TDatabasesPage(pgDatabases, *TWCatalogManager1, *FormStorage1, Commands, std::move(hooks));
 }
 
 void TfMain::BuildTwinsiftPage()
 {
-    TDupePage::Commands commands;
-    commands.taAnalyzeAll = taAnalyzeAll;
-    commands.taDoScan = taDoScan;
-    commands.taTWMarkDelete = taTWMarkDelete;
-    commands.taTWDelete = taTWDelete;
-    commands.taTWMarkAsSpam = taTWMarkAsSpam;
-    commands.taTWMarkNotDupe = taTWMarkNotDupe;
-    commands.taTWCopyFile = taTWCopyFile;
-    commands.taTWMoveRenameFile = taTWMoveRenameFile;
-    commands.taTWRemoveFromList = taTWRemoveFromList;
-    commands.taTWDeleteMarked = taTWDeleteMarked;
-    commands.taTWViewFullSize = taTWViewFullSize;
-    commands.taTWViewSideBySide = taTWViewSideBySide;
     // The configuration page is made later; the choice is read when a deletion asks for it.
-    DupePage = new TDupePage(pgTwinsift, *TWCatalogManager1, *FormStorage1, commands,
+    DupePage = new TDupePage(pgTwinsift, *TWCatalogManager1, *FormStorage1, Commands,
                              [this] { return pConfigure && pConfigure->cbDeleteToRecycle->isChecked(); });
 }
 
 void TfMain::BuildLogPage()
 {
     pLogs = FillPage<LogPage>(pgLogs, "pLogs");
-    connect(taSaveLog, &QAction::triggered, this,
-            [this] { qv::SlotGuard([this] { pLogs->taSaveLogExecute(taSaveLog); }); });
+    connect(Commands.taSaveLog, &QAction::triggered, this,
+            [this] { qv::SlotGuard([this] { pLogs->taSaveLogExecute(Commands.taSaveLog); }); });
 }
 
 void TfMain::BuildConfigurePage()
@@ -102,16 +64,10 @@ void TfMain::BuildConfigurePage()
 
 void TfMain::BuildRunCommands()
 {
-    TRunCommands::Commands commands;
-    commands.taRefreshDatabases = taRefreshDatabases;
-    commands.taForceRefresh = taForceRefresh;
-    commands.taAnalyzeAll = taAnalyzeAll;
-    commands.taForceAnalyze = taForceAnalyze;
-    commands.taDoScan = taDoScan;
     TRunCommands::FrameHooks hooks;
     hooks.EnablePageActions = [this](bool enabled) { EnablePageActions(enabled); };
     hooks.SetStatusText = [this](int panel, const QString& text) { StatusBar1->SetPanelText(panel, text); };
     RunCommands =
         new TRunCommands(this, {*TWCatalogManager1, *DatabasesPage, *DupePage, *pConfigure, *pLogs, *RunProgress},
-                         commands, std::move(hooks));
+                         Commands, std::move(hooks));
 }

@@ -1,11 +1,11 @@
 #include "ui/review/TDupePage.h"
 
 #include "ui/assistant/ApplicationHints.h"
+#include "ui/commands/TCommands.h"
 #include "ui/panes/PicturePanes.h"
 #include "ui/review/DupeReview.h"
 #include "ui/review/DupeTreeList.h"
 #include "ui/review/ReviewGlyphs.h"
-#include "ui/services/SlotGuard.h"
 #include "ui/settings/TFormStorage.h"
 #include "ui/widgets/FirstPaneSize.h"
 #include "ui/widgets/TreeListAdapter.h"
@@ -73,7 +73,7 @@ QToolButton* GlyphButton(QWidget* panel, const char* name, QAction* command, Rev
 
 } // namespace
 
-TDupePage::TDupePage(QWidget* page, TTWCatalogManager& manager, TFormStorage& storage, const Commands& commands,
+TDupePage::TDupePage(QWidget* page, TTWCatalogManager& manager, TFormStorage& storage, const TCommands& commands,
                      std::function<bool()> DeleteToRecycle)
     : QObject(page), m_viewFullSize(commands.taTWViewFullSize), m_viewSideBySide(commands.taTWViewSideBySide)
 {
@@ -104,7 +104,7 @@ TDupePage::TDupePage(QWidget* page, TTWCatalogManager& manager, TFormStorage& st
     ConnectCommands(commands);
 }
 
-void TDupePage::BuildSidePanel(const Commands& commands)
+void TDupePage::BuildSidePanel(const TCommands& commands)
 {
     auto* row = new QHBoxLayout(pDupeList);
     row->setContentsMargins(0, 0, 0, 0);
@@ -150,7 +150,7 @@ void TDupePage::BuildSidePanel(const Commands& commands)
             [this](const QPoint& pos) { pmTwinsiftList->popup(tlDupeList->viewport()->mapToGlobal(pos)); });
 }
 
-void TDupePage::BuildPanes(const Commands& commands)
+void TDupePage::BuildPanes(const TCommands& commands)
 {
     pImages = new TPicturePanes(Splitter2);
     pImages->setMinimumHeight(kMinPicturePaneHeight);
@@ -160,18 +160,16 @@ void TDupePage::BuildPanes(const Commands& commands)
     pImages->SetImageViewMenu(pmImageView);
 }
 
-void TDupePage::ConnectCommands(const Commands& commands)
+void TDupePage::ConnectCommands(const TCommands& commands)
 {
-    auto handle = [this](QAction* command, auto handler) {
-        connect(command, &QAction::triggered, this, [handler] { qv::SlotGuard(handler); });
-    };
-    handle(commands.taTWMarkDelete, [this] { DupeReview->taTWMarkDeleteExecute(); });
-    handle(commands.taTWDelete, [this] { DupeReview->taTWDeleteExecute(); });
-    handle(commands.taTWRemoveFromList, [this] { DupeReview->taTWRemoveFromListExecute(); });
-    handle(commands.taTWDeleteMarked, [this] { DupeReview->taTWDeleteMarkedExecute(); });
+    ConnectCommand(commands.taTWMarkDelete, this, [this] { DupeReview->taTWMarkDeleteExecute(); });
+    ConnectCommand(commands.taTWDelete, this, [this] { DupeReview->taTWDeleteExecute(); });
+    ConnectCommand(commands.taTWRemoveFromList, this, [this] { DupeReview->taTWRemoveFromListExecute(); });
+    ConnectCommand(commands.taTWDeleteMarked, this, [this] { DupeReview->taTWDeleteMarkedExecute(); });
     // Qt has already flipped the check state when the user triggers a view command.
-    handle(commands.taTWViewFullSize, [this] { pImages->ApplyFullSize(m_viewFullSize->isChecked()); });
-    handle(commands.taTWViewSideBySide, [this] { pImages->ApplySideBySide(m_viewSideBySide->isChecked()); });
+    ConnectCommand(commands.taTWViewFullSize, this, [this] { pImages->ApplyFullSize(m_viewFullSize->isChecked()); });
+    ConnectCommand(commands.taTWViewSideBySide, this,
+                   [this] { pImages->ApplySideBySide(m_viewSideBySide->isChecked()); });
 }
 
 void TDupePage::ApplyViews()

@@ -14,6 +14,7 @@ class TFormStorage;
 class TPicturePanes;
 class TTWCatalogManager;
 class TreeListAdapter;
+struct TCommands;
 
 // The duplicate page: the list of the last search's groups beside its navy side panel, over the
 // two picture panes, and the review commands' handlers. The list's height is kept in the
@@ -23,28 +24,10 @@ class TDupePage : public QObject
     Q_OBJECT
 
   public:
-    // The window's commands the page's buttons and menus offer; it handles the review and view
-    // commands among them.
-    struct Commands
-    {
-        QAction* taAnalyzeAll = nullptr;
-        QAction* taDoScan = nullptr;
-        QAction* taTWMarkDelete = nullptr;
-        QAction* taTWDelete = nullptr;
-        QAction* taTWMarkAsSpam = nullptr;
-        QAction* taTWMarkNotDupe = nullptr;
-        QAction* taTWCopyFile = nullptr;
-        QAction* taTWMoveRenameFile = nullptr;
-        QAction* taTWRemoveFromList = nullptr;
-        QAction* taTWDeleteMarked = nullptr;
-        QAction* taTWViewFullSize = nullptr;
-        QAction* taTWViewSideBySide = nullptr;
-    };
-
     // Fills the (empty) page, connects the review and view commands and binds the list's height
     // to the settings file. The page owns this object. DeleteToRecycle tells whether deletions
     // go to the trash.
-    TDupePage(QWidget* page, TTWCatalogManager& manager, TFormStorage& storage, const Commands& commands,
+    TDupePage(QWidget* page, TTWCatalogManager& manager, TFormStorage& storage, const TCommands& commands,
               std::function<bool()> DeleteToRecycle);
 
     TDupeReview& Review() const { return *DupeReview; }
@@ -60,9 +43,9 @@ class TDupePage : public QObject
     void ApplyViews();
 
   private:
-    void BuildSidePanel(const Commands& commands);
-    void BuildPanes(const Commands& commands);
-    void ConnectCommands(const Commands& commands);
+    void BuildSidePanel(const TCommands& commands);
+    void BuildPanes(const TCommands& commands);
+    void ConnectCommands(const TCommands& commands);
 
     QSplitter* Splitter2 = nullptr; // between the list and the picture area
     QWidget* pDupeList = nullptr;   // the list with the navy side panel Panel9

@@ -5,11 +5,11 @@
 #include "engine/tree/TTWRootNode.h"
 #include "platform/StreamErrors.h"
 #include "support/gWorldGlobal.h"
+#include "ui/commands/TCommands.h"
 #include "ui/logs/LogPage.h"
 #include "ui/runs/ClosingSteps.h"
 #include "ui/runs/RunProgress.h"
 #include "ui/services/AppMessageDlg.h"
-#include "ui/services/SlotGuard.h"
 #include "ui/services/WaitCursor.h"
 
 #include <QAction>
@@ -31,17 +31,14 @@ const char* const kAnalyzeWithoutRow = "请选择一个文件夹再分析       
 
 } // namespace
 
-TRunCommands::TRunCommands(QObject* parent, const Parts& parts, const Commands& commands, FrameHooks hooks)
+TRunCommands::TRunCommands(QObject* parent, const Parts& parts, const TCommands& commands, FrameHooks hooks)
     : QObject(parent), m_parts(parts), m_hooks(std::move(hooks))
 {
-    auto handle = [this](QAction* command, void (TRunCommands::*handler)()) {
-        connect(command, &QAction::triggered, this, [this, handler] { qv::SlotGuard([&] { (this->*handler)(); }); });
-    };
-    handle(commands.taRefreshDatabases, &TRunCommands::taRefreshDatabasesExecute);
-    handle(commands.taForceRefresh, &TRunCommands::taForceRefreshExecute);
-    handle(commands.taAnalyzeAll, &TRunCommands::taAnalyzeAllExecute);
-    handle(commands.taForceAnalyze, &TRunCommands::taForceAnalyzeExecute);
-    handle(commands.taDoScan, &TRunCommands::taDoScanExecute);
+    ConnectCommand(commands.taRefreshDatabases, this, [this] { taRefreshDatabasesExecute(); });
+    ConnectCommand(commands.taForceRefresh, this, [this] { taForceRefreshExecute(); });
+    ConnectCommand(commands.taAnalyzeAll, this, [this] { taAnalyzeAllExecute(); });
+    ConnectCommand(commands.taForceAnalyze, this, [this] { taForceAnalyzeExecute(); });
+    ConnectCommand(commands.taDoScan, this, [this] { taDoScanExecute(); });
 }
 
 bool TRunCommands::IsOpen(const TTWCatalog* catalog) const

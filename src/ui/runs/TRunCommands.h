@@ -9,11 +9,11 @@
 
 class ConfigurePage;
 class LogPage;
-class QAction;
 class QString;
 class TDupePage;
 class TTWCatalog;
 class TTWCatalogManager;
+struct TCommands;
 struct TRunProgress;
 
 // The commands that run the engine over the databases: refresh, analyse (all or the focused
@@ -34,14 +34,6 @@ class TRunCommands : public QObject
         LogPage& logs;
         TRunProgress& progress;
     };
-    struct Commands
-    {
-        QAction* taRefreshDatabases = nullptr;
-        QAction* taForceRefresh = nullptr;
-        QAction* taAnalyzeAll = nullptr;
-        QAction* taForceAnalyze = nullptr;
-        QAction* taDoScan = nullptr;
-    };
     // What the runs ask of their window.
     struct FrameHooks
     {
@@ -52,7 +44,7 @@ class TRunCommands : public QObject
     };
 
     // Connects the commands to their handlers.
-    TRunCommands(QObject* parent, const Parts& parts, const Commands& commands, FrameHooks hooks);
+    TRunCommands(QObject* parent, const Parts& parts, const TCommands& commands, FrameHooks hooks);
 
     void taRefreshDatabasesExecute();
     void taForceRefreshExecute();
