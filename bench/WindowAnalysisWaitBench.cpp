@@ -17,6 +17,7 @@
 #include "engine/tree/TTWRootNode.h"
 #include "platform/DriveTable.h"
 #include "support/gWorldGlobal.h"
+#include "ui/databases/TDatabasesPage.h"
 #include "ui/frame/TfMain.h"
 #include "ui/main/QuorvaneMain.h"
 #include "ui/util/ScriptedUiServices.h"
@@ -54,7 +55,7 @@ Pause AnalyseThroughWindow(int workers, bool waitHandler)
     std::unique_ptr<TfMain> window = qv::CreateMainWindow();
     window->show();
     QApplication::processEvents();
-    TTWCatalogManager& manager = *window->TWCatalogManager1;
+    TTWCatalogManager& manager = window->Manager();
     manager.SetAnalysisWorkers(workers);
     if (!waitHandler)
         manager.OnAnalysisWait = nullptr;
@@ -63,7 +64,7 @@ Pause AnalyseThroughWindow(int workers, bool waitHandler)
         fileStarts.push_back(Clock::now());
         inner(f, a, b, d);
     };
-    window->TWCatalogManager1->ClearCatalogs();
+    window->Manager().ClearCatalogs();
     TTWCatalog* db = manager.AddCatalog();
     db->Name = "Slow";
     db->FileName = "C:\\prog\\slow.qdb";
@@ -71,7 +72,7 @@ Pause AnalyseThroughWindow(int workers, bool waitHandler)
     root->IncludeSubfolders = true;
     root->FolderType = ftStandard;
     root->SetPath("C:\\Slow");
-    window->DatabasesPage->RefreshDatabaseTree();
+    window->Databases().RefreshDatabaseTree();
 
     std::vector<Clock::time_point> ticks;
     ticks.reserve(65536);
@@ -80,7 +81,7 @@ Pause AnalyseThroughWindow(int workers, bool waitHandler)
     QObject::connect(&ticker, &QTimer::timeout, [&] { ticks.push_back(Clock::now()); });
     ticker.start();
     const auto start = Clock::now();
-    window->taAnalyzeAll->trigger();
+    window->findChild<QAction*>("taAnalyzeAll")->trigger();
     result.seconds = qvbench::Seconds(start);
     result.files = static_cast<int>(fileStarts.size());
 

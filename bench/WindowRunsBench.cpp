@@ -24,6 +24,7 @@
 #include "support/gWorldGlobal.h"
 #include "ui/configure/ConfigurePage.h"
 #include "ui/configure/SearchOptions.h"
+#include "ui/databases/TDatabasesPage.h"
 #include "ui/frame/TfMain.h"
 #include "ui/main/QuorvaneMain.h"
 #include "ui/util/ScriptedUiServices.h"
@@ -73,7 +74,7 @@ WindowAnalysis AnalyseThroughWindow()
     std::unique_ptr<TfMain> window = qv::CreateMainWindow();
     window->show();
     QApplication::processEvents();
-    TTWCatalogManager& manager = *window->TWCatalogManager1;
+    TTWCatalogManager& manager = window->Manager();
     // The start of each file's analysis; the handler's own cost is one clock reading.
     std::vector<Clock::time_point> fileStarts;
     fileStarts.reserve(4096);
@@ -82,7 +83,7 @@ WindowAnalysis AnalyseThroughWindow()
         inner(f, a, b, d);
     };
     AddPhotoDatabase(manager);
-    window->DatabasesPage->RefreshDatabaseTree();
+    window->Databases().RefreshDatabaseTree();
 
     std::vector<Clock::time_point> ticks;
     ticks.reserve(65536);
@@ -91,7 +92,7 @@ WindowAnalysis AnalyseThroughWindow()
     QObject::connect(&ticker, &QTimer::timeout, [&] { ticks.push_back(Clock::now()); });
     ticker.start();
     const auto start = Clock::now();
-    window->taAnalyzeAll->trigger();
+    window->findChild<QAction*>("taAnalyzeAll")->trigger();
     result.seconds = Seconds(start);
 
     const auto span = [](Clock::time_point a, Clock::time_point b) {
@@ -203,12 +204,12 @@ int main(int argc, char** argv)
             window->show();
             QApplication::processEvents();
             // Only the synthetic catalog: the analysis above left its database in the catalog list.
-            window->TWCatalogManager1->ClearCatalogs();
-            qvtest::FillManager(*window->TWCatalogManager1, files, layout);
-            window->TWCatalogManager1->UpdateCounts();
+            window->Manager().ClearCatalogs();
+            qvtest::FillManager(window->Manager(), files, layout);
+            window->Manager().UpdateCounts();
             window->findChild<ConfigurePage*>()->SetValues(SearchEverything());
             const auto start = Clock::now();
-            window->taDoScan->trigger();
+            window->findChild<QAction*>("taDoScan")->trigger();
             windowSearch = std::min(windowSearch, Seconds(start));
             if (run == 0 && !ui.messages.empty())
                 std::printf("window summary: %s\n", ui.messages.back().text.c_str());

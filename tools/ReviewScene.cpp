@@ -9,6 +9,7 @@
 #include "engine/tree/TTWRootNode.h"
 #include "platform/DriveTable.h"
 #include "support/gWorldGlobal.h"
+#include "ui/databases/TDatabasesPage.h"
 #include "ui/frame/TfMain.h"
 #include "ui/main/QuorvaneMain.h"
 #include "ui/services/UiServices.h"
@@ -68,7 +69,7 @@ int main(int argc, char** argv)
     w.show();
     w.setGeometry(0, 24, 1024, 720);
 
-    TTWCatalogManager& m = *w.TWCatalogManager1;
+    TTWCatalogManager& m = w.Manager();
     TTWCatalog* db = m.AddCatalog();
     db->Name = "照片";
     db->FileName = "C:\\prog\\photos.qdb";
@@ -80,16 +81,17 @@ int main(int argc, char** argv)
     }
     qvtest::UnattendedServices answers;
     qv::UiServicesScope services(answers);
-    w.DatabasesPage->RefreshDatabaseTree();
-    w.taAnalyzeAll->trigger();
-    w.taDoScan->trigger();
-    w.taCompare->trigger();
-    if (w.taAssistant->isChecked())
-        w.taAssistant->trigger();
-    w.taTWViewFullSize->trigger(); // fit view: whole pictures side by side
-    if (w.tlDupeList->TopLevelCount() > 1) {
-        w.tlDupeList->SetFocused(w.tlDupeList->TopLevel(1));
-        w.taTWMarkDelete->trigger(); // its first member, now focused, marked for deletion
+    w.Databases().RefreshDatabaseTree();
+    w.findChild<QAction*>("taAnalyzeAll")->trigger();
+    w.findChild<QAction*>("taDoScan")->trigger();
+    w.findChild<QAction*>("taCompare")->trigger();
+    if (w.findChild<QAction*>("taAssistant")->isChecked())
+        w.findChild<QAction*>("taAssistant")->trigger();
+    w.findChild<QAction*>("taTWViewFullSize")->trigger(); // fit view: whole pictures side by side
+    if (w.findChild<TreeListAdapter*>("tlDupeList")->TopLevelCount() > 1) {
+        w.findChild<TreeListAdapter*>("tlDupeList")
+            ->SetFocused(w.findChild<TreeListAdapter*>("tlDupeList")->TopLevel(1));
+        w.findChild<QAction*>("taTWMarkDelete")->trigger(); // its first member, now focused, marked for deletion
     }
     QTimer::singleShot(seconds * 1000, &w, [&w] {
         w.hide();

@@ -8,6 +8,7 @@
 #include "engine/tree/TTWRootNode.h"
 #include "platform/DriveTable.h"
 #include "support/gWorldGlobal.h"
+#include "ui/databases/TDatabasesPage.h"
 #include "ui/frame/TfMain.h"
 #include "ui/main/QuorvaneMain.h"
 #include "ui/widgets/TreeListAdapter.h"
@@ -47,7 +48,7 @@ double TimeRebuilds(TfMain& window, int runs)
 {
     return qvbench::Best(runs, [&window] {
         const auto start = qvbench::Clock::now();
-        window.DatabasesPage->RefreshDatabaseTree();
+        window.Databases().RefreshDatabaseTree();
         return qvbench::Seconds(start);
     });
 }
@@ -66,22 +67,22 @@ int main(int argc, char** argv)
         QApplication app(argc, argv);
         qv::PrepareApplication();
         std::unique_ptr<TfMain> window = qv::CreateMainWindow();
-        window->taDatabasesExecute(window.get());
+        window->findChild<QAction*>("taDatabases")->trigger();
         window->resize(800, 600);
         window->show();
         QApplication::processEvents();
 
-        Fill(*window->TWCatalogManager1, 100, 100, 0);
+        Fill(window->Manager(), 100, 100, 0);
         const double empty = TimeRebuilds(*window, 10);
         std::printf("RefreshDatabaseTree, 100 databases x 100 folders (%d rows): %.1f ms (goal < 50 ms)\n",
-                    window->DatabasesPage->Widgets().tlDatabases->TopLevelCount() * 101, empty * 1000);
+                    window->Databases().Widgets().tlDatabases->TopLevelCount() * 101, empty * 1000);
 
-        Fill(*window->TWCatalogManager1, 100, 100, 100);
+        Fill(window->Manager(), 100, 100, 100);
         const double full = TimeRebuilds(*window, 10);
         std::printf("  the same with 100 files under every folder (1,000,000 files): %.1f ms\n", full * 1000);
         result = empty < 0.05 ? 0 : 1;
 
-        window->TWCatalogManager1->ClearCatalogs();
+        window->Manager().ClearCatalogs();
         window.reset();
     }
     std::filesystem::remove_all(root);

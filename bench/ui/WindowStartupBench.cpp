@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     window->show();
     QApplication::processEvents();
     const double start = Seconds(startBegin);
-    const int files = window->TWCatalogManager1->CountItems().Files;
+    const int files = window->Manager().CountItems().Files;
 
     const auto closeBegin = qvbench::Clock::now();
     window->close();

@@ -7,11 +7,12 @@
 #include "platform/DriveTable.h"
 #include "platform/HostPath.h"
 #include "ui/assistant/ApplicationHints.h"
+#include "ui/commands/TCommands.h"
 #include "ui/databases/GuideColour.h"
-#include "ui/frame/SlotGuard.h"
+#include "ui/services/SlotGuard.h"
 #include "ui/settings/TFormStorage.h"
 #include "ui/widgets/DirectoryEdit.h"
-#include "ui/widgets/FirstPaneWidth.h"
+#include "ui/widgets/FirstPaneSize.h"
 #include "ui/widgets/PathCellDelegate.h"
 #include "ui/widgets/TreeImages.h"
 #include "ui/widgets/TreeListAdapter.h"
@@ -55,26 +56,27 @@ void BindButton(QToolButton* button, QAction* command)
 } // namespace
 
 TDatabasesPage::TDatabasesPage(QWidget* page, TTWCatalogManager& manager, TFormStorage& storage,
-                               const Commands& commands, FrameHooks hooks)
+                               const TCommands& commands, FrameHooks hooks)
     : QObject(page), m_manager(manager), m_hooks(std::move(hooks)), m_widgets(BuildDatabasesPageWidgets(page))
 {
     setObjectName(QStringLiteral("DatabasesPage"));
     tlDatabases = m_widgets.tlDatabases;
     BindWidgets(commands);
     BindTreeMenu(commands);
+    ConnectCommands(commands);
 
     // The splitter's position: the width of the tree's side, kept whether or not the page shows.
-    auto* treeWidth = new FirstPaneWidth(m_widgets.Splitter1, 221);
+    auto* treeWidth = new FirstPaneSize(m_widgets.Splitter1, 221);
     storage.BindInteger(
-        "pDatabases_Width", [treeWidth] { return treeWidth->Width(); },
-        [treeWidth](int width) { treeWidth->SetWidth(width); });
+        "pDatabases_Width", [treeWidth] { return treeWidth->Size(); },
+        [treeWidth](int width) { treeWidth->SetSize(width); });
 
     m_openDialog.title = "新建 / 打开数据库.";
     m_openDialog.filter = "Quorvane Database (*.qdb)|*.qdb";
     m_openDialog.defaultExt = "qdb";
 }
 
-void TDatabasesPage::BindWidgets(const Commands& commands)
+void TDatabasesPage::BindWidgets(const TCommands& commands)
 {
     DatabasesPageWidgets& w = m_widgets;
     tlDatabases->SetImages(MakeTreeImages());
@@ -96,6 +98,13 @@ void TDatabasesPage::BindWidgets(const Commands& commands)
     connect(w.deRFPath, &DirectoryEdit::BrowseRequested, this, [this] { qv::SlotGuard([&] { deRFPathBrowse(); }); });
 
     BindButton(w.tbbRefreshDatabases, commands.taAnalyzeAll);
+    // The split button's drop-down part.
+    pmDatabasesAnalyze = new QMenu(w.tbbRefreshDatabases);
+    pmDatabasesAnalyze->setObjectName(QStringLiteral("pmDatabasesAnalyze"));
+    pmDatabasesAnalyze->addActions({commands.taRefreshDatabases, commands.taForceRefresh});
+    pmDatabasesAnalyze->addSeparator();
+    pmDatabasesAnalyze->addActions({commands.taAnalyzeAll, commands.taForceAnalyze});
+    w.tbbRefreshDatabases->setMenu(pmDatabasesAnalyze);
     BindButton(w.tbbAddDatabase, commands.taAddDatabase);
     BindButton(w.tbbRemDatabase, commands.taRemDatabase);
     BindButton(w.tbbSaveDatabase, commands.taApplyDatabase);
@@ -104,7 +113,7 @@ void TDatabasesPage::BindWidgets(const Commands& commands)
     BindButton(w.tbbSaveFolder, commands.taApplyFolder);
 }
 
-void TDatabasesPage::BindTreeMenu(const Commands& commands)
+void TDatabasesPage::BindTreeMenu(const TCommands& commands)
 {
     pmDatabasesTree = new QMenu(tlDatabases);
     pmDatabasesTree->setObjectName("pmDatabasesTree");
@@ -116,6 +125,16 @@ void TDatabasesPage::BindTreeMenu(const Commands& commands)
     tlDatabases->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tlDatabases, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { pmDatabasesTree->popup(tlDatabases->viewport()->mapToGlobal(pos)); });
+}
+
+void TDatabasesPage::ConnectCommands(const TCommands& commands)
+{
+    ConnectCommand(commands.taAddDatabase, this, [this] { taAddDatabaseExecute(); });
+    ConnectCommand(commands.taRemDatabase, this, [this] { taRemDatabaseExecute(); });
+    ConnectCommand(commands.taApplyDatabase, this, [this] { taApplyDatabaseExecute(); });
+    ConnectCommand(commands.taAddFolder, this, [this] { taAddFolderExecute(); });
+    ConnectCommand(commands.taRemFolder, this, [this] { taRemFolderExecute(); });
+    ConnectCommand(commands.taApplyFolder, this, [this] { taApplyFolderExecute(); });
 }
 
 void TDatabasesPage::SetDialogFolder(const std::string& folder)

@@ -15,6 +15,7 @@ class TFormStorage;
 class TTWCatalog;
 class TTWCatalogManager;
 class TTWRootNode;
+struct TCommands;
 struct TreeListCell;
 
 // The databases page: the tree of the manager's databases and their cataloged folders, the
@@ -25,20 +26,6 @@ class TDatabasesPage : public QObject
     Q_OBJECT
 
   public:
-    // The window's commands the page's buttons and tree menu offer.
-    struct Commands
-    {
-        QAction* taAddDatabase = nullptr;
-        QAction* taRemDatabase = nullptr;
-        QAction* taApplyDatabase = nullptr;
-        QAction* taAddFolder = nullptr;
-        QAction* taRemFolder = nullptr;
-        QAction* taApplyFolder = nullptr;
-        QAction* taAnalyzeAll = nullptr;
-        QAction* taForceRefresh = nullptr;
-        QAction* taForceAnalyze = nullptr;
-    };
-
     // What the page asks of its window.
     struct FrameHooks
     {
@@ -48,10 +35,11 @@ class TDatabasesPage : public QObject
         std::function<void()> ClearDupeList;
     };
 
-    // Fills the (empty) page and binds the width of the tree's side to the settings file. The
+    // Fills the (empty) page, connects the database and folder commands, and binds the width of
+    // the tree's side to the settings file. The
     // page owns this object; being its first child, it goes (with its connections) before the
     // widgets, whose teardown must not reach the handlers.
-    TDatabasesPage(QWidget* page, TTWCatalogManager& manager, TFormStorage& storage, const Commands& commands,
+    TDatabasesPage(QWidget* page, TTWCatalogManager& manager, TFormStorage& storage, const TCommands& commands,
                    FrameHooks hooks);
 
     // Every widget of the page, by its name.
@@ -90,8 +78,9 @@ class TDatabasesPage : public QObject
     void taApplyFolderExecute();
 
   private:
-    void BindWidgets(const Commands& commands);
-    void BindTreeMenu(const Commands& commands);
+    void BindWidgets(const TCommands& commands);
+    void BindTreeMenu(const TCommands& commands);
+    void ConnectCommands(const TCommands& commands);
     void ClearDatabasePanel();
     void ClearFolderPanel();
     void EnablePanel(QWidget* Panel, bool Enabled);
@@ -106,5 +95,6 @@ class TDatabasesPage : public QObject
     DatabasesPageWidgets m_widgets;
     TreeListAdapter* tlDatabases = nullptr; // rows point at a TTWCatalog (level 0) or a TTWRootNode
     QMenu* pmDatabasesTree = nullptr;
+    QMenu* pmDatabasesAnalyze = nullptr; // the drop-down menu of the split button tbbRefreshDatabases
     qv::FileDialogRequest m_openDialog;
 };

@@ -1,6 +1,6 @@
 #include "ui/frame/TfMain.h"
 
-#include "ui/assistant/ApplicationHints.h"
+#include "ui/commands/TCommands.h"
 #include "ui/frame/ToolbarGlyphs.h"
 
 #include <QAction>
@@ -10,95 +10,22 @@
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
-
-struct CommandSpec
-{
-    QAction* TfMain::*member;
-    const char* name;
-    const char* caption;
-    const char* hint; // empty: none
-    const char* shortcut;
-    bool checkable;
-    bool checked;
-    bool enabled;
-    void (TfMain::*handler)(QObject*);
-};
-
-// Every command of the window: alMain, then alDatabase, then alTwinsift.
-const CommandSpec kCommands[] = {
-    {&TfMain::taExit, "taExit", "退出(&E)", "关闭", "", false, false, true, &TfMain::taExitExecute},
-    {&TfMain::taDatabases, "taDatabases", "数据库(&D)", "显示数据库界面", "", true, false, true,
-     &TfMain::taDatabasesExecute},
-    {&TfMain::taCompare, "taCompare", "开始查找", "显示开始查找界面", "", true, true, true, &TfMain::taCompareExecute},
-    {&TfMain::taAbout, "taAbout", "关于(&A)...", "", "", false, false, true, &TfMain::taAboutExecute},
-    {&TfMain::taConfigure, "taConfigure", "配置", "显示配置界面", "", true, false, true, &TfMain::taConfigureExecute},
-    {&TfMain::taLogs, "taLogs", "记录", "显示记录界面", "", true, false, true, &TfMain::taLogsExecute},
-    {&TfMain::taCancel, "taCancel", "取消", "取消当前操作", "", false, false, true, &TfMain::taCancelExecute},
-    {&TfMain::taAssistant, "taAssistant", "助手", "显示助手", "", true, true, true, &TfMain::taAssistantExecute},
-    // The log page connects its own command.
-    {&TfMain::taSaveLog, "taSaveLog", "保存记录文件 ...", "", "", false, false, true, nullptr},
-    {&TfMain::taShowHints, "taShowHints", "显示提示", "显示弹出提示", "", true, true, true,
-     &TfMain::taShowHintsExecute},
-
-    // The databases page handles these six; BuildDatabasesPage connects them.
-    {&TfMain::taAddDatabase, "taAddDatabase", "新建 / 打开数据库 ...", "创建一个新的数据库或打开已有的数据库", "",
-     false, false, true, nullptr},
-    {&TfMain::taRemDatabase, "taRemDatabase", "删除数据库", "删除这个数据库", "", false, false, true, nullptr},
-    {&TfMain::taApplyDatabase, "taApplyDatabase", "应用变化到数据库", "应用变化到数据库", "", false, false, true,
-     nullptr},
-    {&TfMain::taAddFolder, "taAddFolder", "添加文件夹 ...", "添加文件夹到当前数据库", "", false, false, true, nullptr},
-    {&TfMain::taRemFolder, "taRemFolder", "删除文件夹", "删除当前文件夹", "", false, false, true, nullptr},
-    {&TfMain::taApplyFolder, "taApplyFolder", "应用变化到文件夹", "应用变化到文件夹", "", false, false, true, nullptr},
-    {&TfMain::taRefreshDatabases, "taRefreshDatabases", "更新数据库", "更新数据库", "", false, false, true,
-     &TfMain::taRefreshDatabasesExecute},
-    {&TfMain::taForceRefresh, "taForceRefresh", "强制更新", "强制更新可移动数据库", "", false, false, true,
-     &TfMain::taForceRefreshExecute},
-    {&TfMain::taAnalyzeAll, "taAnalyzeAll", "分析数据库", "分析所有文件", "", false, false, true,
-     &TfMain::taAnalyzeAllExecute},
-    {&TfMain::taForceAnalyze, "taForceAnalyze", "强制分析", "强制分析可移动文件", "", false, false, true,
-     &TfMain::taForceAnalyzeExecute},
-
-    {&TfMain::taDoScan, "taDoScan", "开始查找重复图片", "", "", false, false, true, &TfMain::taDoScanExecute},
-    {&TfMain::taTWMarkDelete, "taTWMarkDelete", "为这文件做个删除标记", "将选定文件做个删除标记", "F5", false, false,
-     true, &TfMain::taTWMarkDeleteExecute},
-    {&TfMain::taTWDelete, "taTWDelete", "删除", "删除选定的文件", "F6", false, false, true, &TfMain::taTWDeleteExecute},
-    // Four commands the list offers but that do nothing yet: disabled, without a handler.
-    {&TfMain::taTWMarkAsSpam, "taTWMarkAsSpam", "标记为忽略", "", "F7", false, false, false, nullptr},
-    {&TfMain::taTWMarkNotDupe, "taTWMarkNotDupe", "标记为不重复", "", "F8", false, false, false, nullptr},
-    {&TfMain::taTWCopyFile, "taTWCopyFile", "复制文件", "", "F9", false, false, false, nullptr},
-    {&TfMain::taTWMoveRenameFile, "taTWMoveRenameFile", "移动 / 重命名文件", "", "F10", false, false, false, nullptr},
-    {&TfMain::taTWRemoveFromList, "taTWRemoveFromList", "从列表中删除", "从列表中删除选定的重复文件", "F11", false,
-     false, true, &TfMain::taTWRemoveFromListExecute},
-    {&TfMain::taTWDeleteMarked, "taTWDeleteMarked", "有标记的文件全部删除", "", "", false, false, true,
-     &TfMain::taTWDeleteMarkedExecute},
-    {&TfMain::taTWViewFullSize, "taTWViewFullSize", "完整大小", "", "", true, true, true,
-     &TfMain::taTWViewFullSizeExecute},
-    {&TfMain::taTWViewSideBySide, "taTWViewSideBySide", "并排对比图片", "", "", true, true, true,
-     &TfMain::taTWViewSideBySideExecute},
-};
-
-} // namespace
-
 void TfMain::CreateActions()
 {
-    for (const CommandSpec& spec : kCommands) {
-        auto* action = new QAction(QString::fromUtf8(spec.caption), this);
-        action->setObjectName(spec.name);
-        ApplicationHints::SetCommandHint(action, QString::fromUtf8(spec.hint));
-        if (*spec.shortcut)
-            action->setShortcut(QKeySequence(QString::fromLatin1(spec.shortcut)));
-        action->setCheckable(spec.checkable);
-        action->setChecked(spec.checked);
-        action->setEnabled(spec.enabled);
-        this->*spec.member = action;
-        addAction(action); // shortcuts work whichever page shows
-        if (spec.handler)
-            Connect(action, spec.handler);
-    }
+    Commands = CreateCommands(*this);
+    // The pages and the run commands connect the commands they handle.
+    Connect(Commands.taExit, &TfMain::taExitExecute);
+    Connect(Commands.taDatabases, &TfMain::taDatabasesExecute);
+    Connect(Commands.taCompare, &TfMain::taCompareExecute);
+    Connect(Commands.taAbout, &TfMain::taAboutExecute);
+    Connect(Commands.taConfigure, &TfMain::taConfigureExecute);
+    Connect(Commands.taLogs, &TfMain::taLogsExecute);
+    Connect(Commands.taCancel, &TfMain::taCancelExecute);
+    Connect(Commands.taAssistant, &TfMain::taAssistantExecute);
+    Connect(Commands.taShowHints, &TfMain::taShowHintsExecute);
     PageCommands = new QActionGroup(this);
     PageCommands->setObjectName("PageCommands");
-    for (QAction* pageCommand : {taDatabases, taCompare, taLogs, taConfigure})
+    for (QAction* pageCommand : {Commands.taDatabases, Commands.taCompare, Commands.taLogs, Commands.taConfigure})
         PageCommands->addAction(pageCommand);
     PageCommands->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
 }
@@ -114,36 +41,37 @@ void TfMain::CreateMenus()
         return menu;
     };
     File1 = addMenu("File1", "文件(&F)");
-    File1->addAction(taExit);
+    File1->addAction(Commands.taExit);
 
     View1 = addMenu("View1", "查看(&V)");
-    View1->addActions({taDatabases, taCompare, taLogs, taConfigure});
+    View1->addActions({Commands.taDatabases, Commands.taCompare, Commands.taLogs, Commands.taConfigure});
     View1->addSeparator();
-    View1->addActions({taAssistant, taShowHints});
+    View1->addActions({Commands.taAssistant, Commands.taShowHints});
 
     Databases1 = addMenu("Databases1", "数据库(&D)");
-    Databases1->addActions({taAnalyzeAll, taRefreshDatabases});
+    Databases1->addActions({Commands.taAnalyzeAll, Commands.taRefreshDatabases});
     Databases1->addSeparator();
-    Databases1->addActions({taAddDatabase, taRemDatabase, taApplyDatabase});
+    Databases1->addActions({Commands.taAddDatabase, Commands.taRemDatabase, Commands.taApplyDatabase});
     Databases1->addSeparator();
-    Databases1->addActions({taAddFolder, taRemFolder, taApplyFolder});
+    Databases1->addActions({Commands.taAddFolder, Commands.taRemFolder, Commands.taApplyFolder});
 
     Twinsift1 = addMenu("Twinsift1", "开始查找");
-    Twinsift1->addAction(taDoScan);
+    Twinsift1->addAction(Commands.taDoScan);
     Twinsift1->addSeparator();
-    Twinsift1->addActions({taTWMarkDelete, taTWDelete, taTWMarkAsSpam, taTWMarkNotDupe, taTWCopyFile,
-                           taTWMoveRenameFile, taTWRemoveFromList});
+    Twinsift1->addActions({Commands.taTWMarkDelete, Commands.taTWDelete, Commands.taTWMarkAsSpam,
+                           Commands.taTWMarkNotDupe, Commands.taTWCopyFile, Commands.taTWMoveRenameFile,
+                           Commands.taTWRemoveFromList});
     Twinsift1->addSeparator();
-    Twinsift1->addAction(taTWDeleteMarked);
+    Twinsift1->addAction(Commands.taTWDeleteMarked);
     ImageView2 = Twinsift1->addMenu("查看图片");
     ImageView2->setObjectName("ImageView2");
-    ImageView2->addActions({taTWViewFullSize, taTWViewSideBySide});
+    ImageView2->addActions({Commands.taTWViewFullSize, Commands.taTWViewSideBySide});
 
     Logs1 = addMenu("Logs1", "记录");
-    Logs1->addAction(taSaveLog);
+    Logs1->addAction(Commands.taSaveLog);
 
     Help1 = addMenu("Help1", "帮助(&H)");
-    Help1->addAction(taAbout);
+    Help1->addAction(Commands.taAbout);
 }
 
 void TfMain::CreateToolbar()
@@ -162,13 +90,13 @@ void TfMain::CreateToolbar()
         qv::Glyph glyph;
     };
     const ButtonSpec buttons[] = {
-        {"tbbSearch", taCompare, qv::Glyph::Search},
-        {"tbbDatabases", taDatabases, qv::Glyph::Databases},
-        {"tbbLogs", taLogs, qv::Glyph::Logs},
-        {"tbbconfig", taConfigure, qv::Glyph::Configure},
-        {"tbbShowAssistant", taAssistant, qv::Glyph::Assistant},
-        {"ToolbarButton972", taCancel, qv::Glyph::Cancel},
-        {"tbbExit", taExit, qv::Glyph::Exit},
+        {"tbbSearch", Commands.taCompare, qv::Glyph::Search},
+        {"tbbDatabases", Commands.taDatabases, qv::Glyph::Databases},
+        {"tbbLogs", Commands.taLogs, qv::Glyph::Logs},
+        {"tbbconfig", Commands.taConfigure, qv::Glyph::Configure},
+        {"tbbShowAssistant", Commands.taAssistant, qv::Glyph::Assistant},
+        {"ToolbarButton972", Commands.taCancel, qv::Glyph::Cancel},
+        {"tbbExit", Commands.taExit, qv::Glyph::Exit},
     };
     for (const ButtonSpec& spec : buttons) {
         spec.command->setIcon(qv::GlyphIcon(spec.glyph));

@@ -1,11 +1,13 @@
 #include "ui/frame/TfMain.h"
 
-#include "ui/configure/ConfigurePage.h"
-#include "ui/frame/FileFailureText.h"
-#include "ui/frame/SlotGuard.h"
+#include "engine/tree/TTWCatalogManager.h"
 #include "ui/frame/StatusBar.h"
-#include "ui/logs/LogPage.h"
-#include "ui/services/AppMessageDlg.h"
+#include "ui/review/DupeReview.h"
+#include "ui/review/TDupePage.h"
+#include "ui/runs/RunProgress.h"
+#include "ui/services/FileFailureText.h"
+#include "ui/services/SlotGuard.h"
+#include "ui/services/UiServices.h"
 #include "ui/settings/TFormStorage.h"
 
 #include <QAction>
@@ -17,7 +19,6 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -51,9 +52,14 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent)
         BindManagerEvents();
         BuildFrame();
         FormStorage1 = std::make_unique<TFormStorage>(*this);
+        for (QAction* command :
+             {Commands.taTWViewFullSize, Commands.taTWViewSideBySide, Commands.taAssistant, Commands.taShowHints})
+            FormStorage1->BindChecked(*command);
+        RunProgress = std::make_unique<TRunProgress>();
         BuildDatabasesPage();
         BuildTwinsiftPage();
         BuildConfigurePage();
+        BuildRunCommands();
         BuildAssistantPane();
     } catch (...) {
         qv::SetMessageBoxHook(std::move(m_previousMessageHook));
@@ -71,7 +77,7 @@ void TfMain::BindManagerEvents()
         TWCatalogManager1AnalyzeFileError(f, a, b, e);
     };
     m.OnAnalysisWait = [this] { TWCatalogManager1AnalysisWait(); };
-    m.OnDupeFound = [this](TTWDupeParent* p) { TWCatalogManager1DupeFound(p); };
+    m.OnDupeFound = [this](TTWDupeParent* p) { DupePage->Review().TWCatalogManager1DupeFound(p); };
     m.OnDupeProgress = [this](std::int32_t c, std::int32_t x) { TWCatalogManager1DupeProgress(c, x); };
     m.OnSpamListWriteError = [](const TTWFileFailure& failure) {
         qv::ShowStandardError(qv::FileFailureText({failure}));
@@ -128,15 +134,14 @@ void TfMain::BuildFrame()
 
 void TfMain::Connect(QAction* action, void (TfMain::*handler)(QObject*))
 {
-    connect(action, &QAction::triggered, this,
-            [this, action, handler] { qv::SlotGuard([&] { (this->*handler)(action); }); });
+    ConnectCommand(action, this, [this, action, handler] { (this->*handler)(action); });
 }
 
 void TfMain::ShowPage(QAction* command, QMenu* menu, const char* pageName)
 {
     for (QMenu* pageMenu : {Databases1, Twinsift1, Logs1})
         pageMenu->menuAction()->setVisible(pageMenu == menu);
-    for (QAction* pageCommand : {taDatabases, taCompare, taConfigure, taLogs})
+    for (QAction* pageCommand : {Commands.taDatabases, Commands.taCompare, Commands.taConfigure, Commands.taLogs})
         pageCommand->setChecked(pageCommand == command);
     if (auto* page = NotebookMain->findChild<QWidget*>(pageName, Qt::FindDirectChildrenOnly))
         NotebookMain->setCurrentWidget(page);
@@ -144,27 +149,27 @@ void TfMain::ShowPage(QAction* command, QMenu* menu, const char* pageName)
 
 void TfMain::taDatabasesExecute(QObject* /*Sender*/)
 {
-    ShowPage(taDatabases, Databases1, "Databases");
+    ShowPage(Commands.taDatabases, Databases1, "Databases");
 }
 
 void TfMain::taCompareExecute(QObject* /*Sender*/)
 {
-    ShowPage(taCompare, Twinsift1, "Twinsift");
+    ShowPage(Commands.taCompare, Twinsift1, "Twinsift");
 }
 
 void TfMain::taConfigureExecute(QObject* /*Sender*/)
 {
-    ShowPage(taConfigure, nullptr, "Configure");
+    ShowPage(Commands.taConfigure, nullptr, "Configure");
 }
 
 void TfMain::taLogsExecute(QObject* /*Sender*/)
 {
-    ShowPage(taLogs, Logs1, "Logs");
+    ShowPage(Commands.taLogs, Logs1, "Logs");
 }
 
 void TfMain::EnablePageActions(bool Enabled)
 {
-    for (QAction* pageCommand : {taDatabases, taCompare, taConfigure, taLogs})
+    for (QAction* pageCommand : {Commands.taDatabases, Commands.taCompare, Commands.taConfigure, Commands.taLogs})
         pageCommand->setEnabled(Enabled);
     UpdateRunCommands();
 }
@@ -172,29 +177,9 @@ void TfMain::EnablePageActions(bool Enabled)
 void TfMain::UpdateRunCommands()
 {
     const bool idle = !TWCatalogManager1->Runs().Running();
-    for (QAction* command : {taRefreshDatabases, taForceRefresh, taAnalyzeAll, taForceAnalyze, taDoScan, taAddDatabase,
-                             taRemDatabase, taAddFolder, taRemFolder, taApplyFolder, taApplyDatabase})
+    for (QAction* command :
+         {Commands.taRefreshDatabases, Commands.taForceRefresh, Commands.taAnalyzeAll, Commands.taForceAnalyze,
+          Commands.taDoScan, Commands.taAddDatabase, Commands.taRemDatabase, Commands.taAddFolder, Commands.taRemFolder,
+          Commands.taApplyFolder, Commands.taApplyDatabase})
         command->setEnabled(idle);
-}
-
-void TfMain::BuildLogPage()
-{
-    pLogs = new LogPage(pgLogs);
-    pLogs->setObjectName("pLogs");
-    auto* layout = new QVBoxLayout(pgLogs);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(pLogs);
-    connect(taSaveLog, &QAction::triggered, this,
-            [this] { qv::SlotGuard([this] { pLogs->taSaveLogExecute(taSaveLog); }); });
-}
-
-void TfMain::BuildConfigurePage()
-{
-    pConfigure = new ConfigurePage(pgConfigure);
-    pConfigure->setObjectName(QStringLiteral("pConfigure"));
-    auto* layout = new QVBoxLayout(pgConfigure);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(pConfigure);
-    pConfigure->BindSettings(*FormStorage1);
-    BuildRunButtons();
 }

@@ -1,12 +1,17 @@
 #include "ui/frame/TfMain.h"
 
+#include "engine/tree/TTWCatalogManager.h"
 #include "platform/HostPath.h"
 #include "support/gWorldGlobal.h"
 #include "ui/about/ShowAboutBox.h"
-#include "ui/frame/FileFailureText.h"
-#include "ui/frame/SlotGuard.h"
+#include "ui/databases/TDatabasesPage.h"
 #include "ui/logs/LogPage.h"
+#include "ui/panes/PicturePanes.h"
+#include "ui/review/TDupePage.h"
+#include "ui/runs/RunProgress.h"
 #include "ui/services/AppMessageDlg.h"
+#include "ui/services/FileFailureText.h"
+#include "ui/services/SlotGuard.h"
 #include "ui/settings/TFormStorage.h"
 
 #include <QCloseEvent>
@@ -27,7 +32,7 @@ void TfMain::FormCreate(QObject* Sender)
 {
     DatabasesPage->SetDialogFolder(HomeFolderHost());
     pLogs->SetSaveFolder(HomeFolderHost());
-    ResetPictureFrames();
+    DupePage->Panes().ResetPictureFrames();
     FormStorage1->IniFileName = gWorldGlobal::IniPath;
     LoadAssistantPage();
     try {
@@ -49,8 +54,7 @@ void TfMain::FormCreate(QObject* Sender)
 
 void TfMain::FormShow(QObject* Sender)
 {
-    taTWViewFullSizeExecute(Sender);
-    taTWViewSideBySideExecute(Sender);
+    DupePage->ApplyViews();
     taAssistantExecute(Sender);
     taShowHintsExecute(Sender);
 }

@@ -1,11 +1,13 @@
 #include "ui/frame/TfMain.h"
 
 #include "engine/tree/EstimateTotalTime.h"
+#include "engine/tree/TTWCatalogManager.h"
 #include "engine/tree/TTWFileNode.h"
 #include "platform/TickCount.h"
-#include "ui/frame/ProgressText.h"
 #include "ui/frame/StatusBar.h"
 #include "ui/logs/LogPage.h"
+#include "ui/runs/ProgressText.h"
+#include "ui/runs/RunProgress.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -39,24 +41,26 @@ void TfMain::TWCatalogManager1StateChange(TObject* /*Sender*/, TTWState State)
 void TfMain::TWCatalogManager1AnalyzeFile(TTWFileNode* /*FileNode*/, bool /*addfileinfo*/, bool /*addImageInfo*/,
                                           bool& /*DoInherit*/)
 {
+    TRunProgress& progress = *RunProgress;
     try {
-        const std::uint32_t t = TickCount();
+        const std::uint32_t t = progress.TickCount();
         // "t > LastProgressTick + 250", wrap-safe.
-        if (qv::TicksBetween(LastProgressTick, t) > 250) {
-            LastProgressTick = t;
-            ++FProgressPos;
-            StatusBar1->SetPanelText(2, QString::fromStdString(qv::ProgressCountText(FProgressPos, FProgressMax)));
-            const TDateTime elapsed = qv::NowDateTime() - FProgressStart;
+        if (qv::TicksBetween(progress.LastProgressTick, t) > 250) {
+            progress.LastProgressTick = t;
+            ++progress.FProgressPos;
+            StatusBar1->SetPanelText(
+                2, QString::fromStdString(qv::ProgressCountText(progress.FProgressPos, progress.FProgressMax)));
+            const TDateTime elapsed = qv::NowDateTime() - progress.FProgressStart;
             StatusBar1->SetPanelText(
                 3, QString::fromStdString(qv::ProgressTimeText(
                        elapsed,
-                       EstimateTotalTime(static_cast<std::uint32_t>(std::max(FProgressPos, 0)),
-                                         static_cast<std::uint32_t>(std::max(FProgressMax, 0)), elapsed),
+                       EstimateTotalTime(static_cast<std::uint32_t>(std::max(progress.FProgressPos, 0)),
+                                         static_cast<std::uint32_t>(std::max(progress.FProgressMax, 0)), elapsed),
                        qv::TimeForm::TwoDigitMinutes)));
             // The file may be freed by a command that runs here; nothing below uses it.
             QApplication::processEvents();
         } else {
-            ++FProgressPos;
+            ++progress.FProgressPos;
         }
     } catch (...) {
         // A failing status update never stops the analysis.
@@ -80,17 +84,20 @@ void TfMain::TWCatalogManager1AnalysisWait()
 
 void TfMain::TWCatalogManager1DupeProgress(std::int32_t aCurrent, std::int32_t aMax)
 {
-    FProgressPos = aCurrent;
-    FProgressMax = aMax;
+    TRunProgress& progress = *RunProgress;
+    progress.FProgressPos = aCurrent;
+    progress.FProgressMax = aMax;
     try {
         if (aCurrent % 10 == 0) {
-            StatusBar1->SetPanelText(2, QString::fromStdString(qv::ProgressCountText(FProgressPos, FProgressMax)));
-            const TDateTime elapsed = qv::NowDateTime() - FProgressStart;
-            StatusBar1->SetPanelText(3, QString::fromStdString(qv::ProgressTimeText(
-                                            elapsed,
-                                            EstimateTotalTime(static_cast<std::uint32_t>(std::max(FProgressPos, 0)),
-                                                              static_cast<std::uint32_t>(std::max(aMax, 0)), elapsed),
-                                            qv::TimeForm::OneDigitMinutes)));
+            StatusBar1->SetPanelText(
+                2, QString::fromStdString(qv::ProgressCountText(progress.FProgressPos, progress.FProgressMax)));
+            const TDateTime elapsed = qv::NowDateTime() - progress.FProgressStart;
+            StatusBar1->SetPanelText(
+                3, QString::fromStdString(qv::ProgressTimeText(
+                       elapsed,
+                       EstimateTotalTime(static_cast<std::uint32_t>(std::max(progress.FProgressPos, 0)),
+                                         static_cast<std::uint32_t>(std::max(aMax, 0)), elapsed),
+                       qv::TimeForm::OneDigitMinutes)));
             QApplication::processEvents();
         }
     } catch (...) {
@@ -100,6 +107,7 @@ void TfMain::TWCatalogManager1DupeProgress(std::int32_t aCurrent, std::int32_t a
 
 void TfMain::StatusBar1DrawPanel(QPainter& canvas, int panel, int Left, int Top, int Right, int Bottom)
 {
+    const TRunProgress& progress = *RunProgress;
     if (panel != 2)
         return;
     const QString text = StatusBar1->PanelText(2);
@@ -122,8 +130,8 @@ void TfMain::StatusBar1DrawPanel(QPainter& canvas, int panel, int Left, int Top,
         canvas.setPen(ink);
         canvas.drawText(x, y + metrics.ascent(), text);
     };
-    if (text.contains('/') && FProgressMax != 0) {
-        const int split = qv::ProgressSplit(Left, Right, FProgressPos, FProgressMax);
+    if (text.contains('/') && progress.FProgressMax != 0) {
+        const int split = qv::ProgressSplit(Left, Right, progress.FProgressPos, progress.FProgressMax);
         drawPart(Left, split, kNavy, kYellow);
         drawPart(split, Right, buttonFace, kNavy);
     } else {

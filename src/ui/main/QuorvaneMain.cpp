@@ -6,9 +6,9 @@
 #include "support/gWorldGlobal.h"
 #include "ui/about/ApplicationIcon.h"
 #include "ui/assistant/ApplicationHints.h"
-#include "ui/frame/SlotGuard.h"
 #include "ui/frame/TfMain.h"
 #include "ui/services/AppMessageDlg.h"
+#include "ui/services/SlotGuard.h"
 #include "ui/services/UiServices.h"
 
 #include <QApplication>

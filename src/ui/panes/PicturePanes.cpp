@@ -2,10 +2,10 @@
 
 #include "engine/picture/ImageMask.h"
 #include "platform/FileSystem.h"
-#include "ui/frame/WaitCursor.h"
 #include "ui/panes/PanePicture.h"
 #include "ui/panes/TodaImage.h"
 #include "ui/services/AppMessageDlg.h"
+#include "ui/services/WaitCursor.h"
 
 #include <QApplication>
 #include <QMenu>

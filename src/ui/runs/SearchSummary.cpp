@@ -1,6 +1,6 @@
 #include "ui/runs/SearchSummary.h"
 
-#include "ui/frame/ProgressText.h"
+#include "ui/runs/ProgressText.h"
 
 std::string SearchSummaryText(std::int32_t groupCount, std::int32_t dupeCount, TDateTime elapsed,
                               std::int32_t markedCount)

@@ -1,12 +1,12 @@
 #include "ui/settings/TFormStorage.h"
 
 #include "platform/IniFile.h"
-#include "ui/frame/TfMain.h"
 #include "ui/settings/SettingsValues.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
 #include <QTimer>
 
@@ -44,7 +44,7 @@ std::string ReadPerScreen(const qv::IniFile& ini, const std::string& key, const 
 
 } // namespace
 
-TFormStorage::TFormStorage(TfMain& form) : Screen(PrimaryScreen), m_form(form)
+TFormStorage::TFormStorage(QMainWindow& form) : Screen(PrimaryScreen), m_form(form)
 {
     // The options in their order in the file, each with its design value.
     using K = qv::StoredKind;
@@ -69,13 +69,6 @@ TFormStorage::TFormStorage(TfMain& form) : Screen(PrimaryScreen), m_form(form)
                                           {"taAssistant_Checked", K::Boolean, "True", {}, {}},
                                           {"taShowHints_Checked", K::Boolean, "True", {}, {}},
                                       });
-    for (QAction* action : {form.taTWViewFullSize, form.taTWViewSideBySide, form.taAssistant, form.taShowHints}) {
-        if (!action)
-            continue;
-        BindBoolean(
-            action->objectName().toStdString() + "_Checked", [action] { return action->isChecked(); },
-            [action](bool checked) { action->setChecked(checked); });
-    }
 }
 
 std::string TFormStorage::SearchOptionKey(const SearchOptionDefault& option)
@@ -89,6 +82,13 @@ std::string TFormStorage::SearchOptionKey(const SearchOptionDefault& option)
         break;
     }
     return std::string(option.name) + "_ItemIndex";
+}
+
+void TFormStorage::BindChecked(QAction& command)
+{
+    BindBoolean(
+        command.objectName().toStdString() + "_Checked", [&command] { return command.isChecked(); },
+        [&command](bool checked) { command.setChecked(checked); });
 }
 
 TFormStorage::Option& TFormStorage::Find(const std::string& key)
@@ -184,7 +184,7 @@ void TFormStorage::RestorePlacement(const qv::IniFile& ini)
     case qv::ShowState::Minimized: {
         // The window opens normal; the program minimises itself once its message loop runs.
         m_form.setWindowState(m_form.windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
-        TfMain* form = &m_form;
+        QMainWindow* form = &m_form;
         QTimer::singleShot(0, form, [form] { form->showMinimized(); });
         break;
     }

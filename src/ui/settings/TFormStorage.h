@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-class TfMain;
+class QAction;
+class QMainWindow;
 namespace qv {
 class IniFile;
 }
@@ -25,7 +26,7 @@ class IniFile;
 class TFormStorage
 {
   public:
-    explicit TFormStorage(TfMain& form);
+    explicit TFormStorage(QMainWindow& form);
 
     // The screen as the placement keys see it; tests put another screen here.
     struct ScreenMetrics
@@ -44,6 +45,8 @@ class TFormStorage
     void BindInteger(const std::string& key, std::function<int()> get, std::function<void(int)> set);
     void BindBoolean(const std::string& key, std::function<bool()> get, std::function<void(bool)> set);
     void BindFloat(const std::string& key, std::function<double()> get, std::function<void(double)> set);
+    // A checkable command's state, kept as "<its object name>_Checked".
+    void BindChecked(QAction& command);
 
     // When the window is first shown: reads the placement, the window state and the options.
     void Restore();
@@ -80,7 +83,7 @@ class TFormStorage
     // The frame rectangle of the normal window, also while it is maximised or minimised.
     QRect NormalFrame() const;
 
-    TfMain& m_form;
+    QMainWindow& m_form;
     std::vector<Option> m_options;
     std::optional<QRect> m_pendingFrame; // restored, not yet seen on the normal window's frame
     bool m_appliedWithFrame = false;     // applied again once the frame was known

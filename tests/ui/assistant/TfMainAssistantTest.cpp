@@ -54,25 +54,25 @@ TEST_F(AssistantWindow, TheCommandShowsAndHidesThePaneAndItsCloseButtonUnchecksI
     EXPECT_EQ(Page()->verticalScrollBar()->value(), 0); // the page opens at its top
 
     Trigger("taAssistant");
-    EXPECT_FALSE(w.taAssistant->isChecked());
+    EXPECT_FALSE(Action("taAssistant")->isChecked());
     EXPECT_FALSE(Dock()->isVisible());
     Trigger("taAssistant");
-    EXPECT_TRUE(w.taAssistant->isChecked());
+    EXPECT_TRUE(Action("taAssistant")->isChecked());
     EXPECT_TRUE(Dock()->isVisible());
 
     Dock()->close(); // its own close button
     EXPECT_FALSE(Dock()->isVisible());
-    EXPECT_FALSE(w.taAssistant->isChecked());
-    auto* button = w.Toolbar971->findChild<QToolButton*>("tbbShowAssistant");
+    EXPECT_FALSE(Action("taAssistant")->isChecked());
+    auto* button = w.findChild<QToolBar*>("Toolbar971")->findChild<QToolButton*>("tbbShowAssistant");
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->isChecked());
     Trigger("taAssistant");
     EXPECT_TRUE(Dock()->isVisible());
-    EXPECT_TRUE(w.taAssistant->isChecked());
+    EXPECT_TRUE(Action("taAssistant")->isChecked());
 
     Dock()->toggleViewAction()->trigger(); // the window's own menu of docks
     EXPECT_FALSE(Dock()->isVisible());
-    EXPECT_FALSE(w.taAssistant->isChecked());
+    EXPECT_FALSE(Action("taAssistant")->isChecked());
 }
 
 TEST_F(AssistantWindow, TheViewKeepsItsMarginsAsThePaneResizes)
@@ -117,17 +117,17 @@ TEST_F(AssistantWindow, AssistantAndHintsStatesSurviveTheNextStart)
     Destroy();
     ApplicationHints::Instance().SetShowHint(true);
 
-    TfMain& again = Open();
-    EXPECT_FALSE(again.taAssistant->isChecked());
+    Open();
+    EXPECT_FALSE(Action("taAssistant")->isChecked());
     EXPECT_FALSE(Dock()->isVisible());
-    EXPECT_FALSE(again.taShowHints->isChecked());
+    EXPECT_FALSE(Action("taShowHints")->isChecked());
     EXPECT_FALSE(ApplicationHints::Instance().ShowHint());
 }
 
 TEST_F(AssistantWindow, HintsOffKeepsEveryTooltipFromTheToolbarButtons)
 {
     TfMain& w = Open();
-    auto* button = w.Toolbar971->findChild<QToolButton*>("tbbShowAssistant");
+    auto* button = w.findChild<QToolBar*>("Toolbar971")->findChild<QToolButton*>("tbbShowAssistant");
     ASSERT_NE(button, nullptr);
     qvtest::ToolTipCounter counter;
     button->installEventFilter(&counter);

@@ -4,7 +4,7 @@
 #include "engine/tree/TTWDupeParent.h"
 #include "engine/tree/TTWFileNode.h"
 #include "engine/tree/TTWFolderNode.h"
-#include "ui/frame/SlotGuard.h"
+#include "ui/services/SlotGuard.h"
 #include "ui/widgets/DirectoryEdit.h"
 #include "util/FileBytes.h"
 
@@ -40,10 +40,10 @@ class DatabaseCommandsTest : public DatabasesPageFixture
         drive.mkdir("b");
         AddDatabase("Alpha", {"C:\\a", "C:\\b"});
         AddDatabase("Beta");
-        Window().DatabasesPage->RefreshDatabaseTree();
+        Window().Databases().RefreshDatabaseTree();
     }
 
-    TTWCatalogManager& Manager() { return *Window().TWCatalogManager1; }
+    TTWCatalogManager& Manager() { return Window().Manager(); }
     TTWCatalog* Catalog(int i) { return Manager().Catalogs.GetItem(i); }
 
     // Everything a command could change: databases with their folders, rows, focus.
@@ -96,7 +96,7 @@ TEST_F(DatabaseCommandsTest, SelectionMessagesChangeNothing)
         {"taApplyFolder", "Beta", dbRowApply},
     };
     for (const Case& c : cases) {
-        Window().DatabasesPage->RefreshDatabaseTree();
+        Window().Databases().RefreshDatabaseTree();
         Tree().SetFocusedSilently(c.focus ? Row(c.focus) : nullptr);
         const Lines before = State();
         ui.messages.clear();
@@ -199,7 +199,7 @@ TEST_F(DatabaseCommandsTest, ADamagedFileLeavesManagerAndTreeAsTheyWere)
     Trigger("taAddDatabase");
     EXPECT_EQ(ui.errors.size(), 1u);
     EXPECT_EQ(State(), before);
-    EXPECT_TRUE(Window().taAddDatabase->isEnabled());
+    EXPECT_TRUE(Window().findChild<QAction*>("taAddDatabase")->isEnabled());
 }
 
 TEST_F(DatabaseCommandsTest, OpeningOneFileTwiceGivesTwoDatabases)
@@ -267,7 +267,7 @@ TEST_F(DatabaseCommandsTest, AddingAFolderFromAFolderRowAddsToItsDatabaseStartin
     drive.mkdir("new");
     drive.write("new/one.jpg", "x");
     Catalog(0)->Roots.GetItem(1)->Path = "C:\\b\\"; // a stored trailing backslash goes for the browser
-    Window().DatabasesPage->RefreshDatabaseTree();
+    Window().Databases().RefreshDatabaseTree();
     Tree().SetFocused(Row("C:\\a"));
     ui.folderAnswers.push_back(Host("new"));
     Trigger("taAddFolder");
@@ -292,7 +292,7 @@ TEST_F(DatabaseCommandsTest, AddingAFolderFromAFolderRowAddsToItsDatabaseStartin
     EXPECT_EQ(ui.folderStarts[1], "");
     EXPECT_EQ(Catalog(1)->Roots.Count(), 0);
     Catalog(1)->AddRoot()->Path = "C:\\";
-    Window().DatabasesPage->RefreshDatabaseTree();
+    Window().Databases().RefreshDatabaseTree();
     Tree().SetFocused(Row("Beta"));
     Trigger("taAddFolder");
     EXPECT_EQ(fs::path(ui.folderStarts[2]), fs::path(drive.str()));
@@ -333,7 +333,7 @@ TEST_F(DatabaseCommandsTest, ThePathInOtherLetterCaseEmptiesAndRescansTheFolder)
     catalog->UpdateCounts();
     ASSERT_NE(root->RootFolder->FirstFile, nullptr);
     root->RootFolder->FirstFile->Marked = true; // a mark only the old entries carry
-    Window().DatabasesPage->RefreshDatabaseTree();
+    Window().Databases().RefreshDatabaseTree();
 
     Tree().SetFocused(Row("C:\\pics"));
     Page().deRFPath->setText("C:\\PICS");
@@ -385,7 +385,7 @@ TEST_F(DatabaseCommandsTest, CommandsAreDisabledWhileARunLetsWindowMessagesThrou
             enabledDuringRun.push_back(Action(name)->isEnabled());
         // Reached anyway (not through its disabled command), removal is refused cleanly.
         Tree().SetFocusedSilently(Row("Beta"));
-        qv::SlotGuard([&] { Window().DatabasesPage->taRemDatabaseExecute(); });
+        qv::SlotGuard([&] { Window().Databases().taRemDatabaseExecute(); });
     });
     Tree().SetFocused(Row("Alpha"));
     ui.folderAnswers.push_back(Host("new"));
@@ -405,8 +405,8 @@ TEST_F(DatabaseCommandsTest, ATreeRebuiltWhileADatabaseLoadsShowsItWhenLoaded)
     TwoDatabases();
     WriteDatabaseFile("C:\\prog\\shared.qdb", "Shared");
     // Runs at the first window messages the load lets through, and frees the row it made.
-    QTimer::singleShot(0, &Window(), [&] { Window().DatabasesPage->RefreshDatabaseTree(); });
-    Window().DatabasesPage->OpenDatabase("C:\\prog\\shared.qdb", false);
+    QTimer::singleShot(0, &Window(), [&] { Window().Databases().RefreshDatabaseTree(); });
+    Window().Databases().OpenDatabase("C:\\prog\\shared.qdb", false);
     EXPECT_EQ(Rows(), (Lines{"Alpha 0 / 0", "  C:\\a 0 / 0", "  C:\\b 0 / 0", "Beta 0 / 0", "Shared 0 / 0"}));
     ASSERT_EQ(Manager().Catalogs.Count(), 3);
     EXPECT_EQ(Catalog(2)->Name, "Shared");

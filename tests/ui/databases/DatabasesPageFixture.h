@@ -31,12 +31,12 @@ class DatabasesPageFixture : public WindowFixture
     TfMain& OpenOnDatabases()
     {
         TfMain& w = Open();
-        w.taDatabasesExecute(&w);
+        Action("taDatabases")->trigger();
         return w;
     }
 
-    const DatabasesPageWidgets& Page() { return Window().DatabasesPage->Widgets(); }
-    TreeListAdapter& Tree() { return *Window().DatabasesPage->Widgets().tlDatabases; }
+    const DatabasesPageWidgets& Page() { return Window().Databases().Widgets(); }
+    TreeListAdapter& Tree() { return *Window().Databases().Widgets().tlDatabases; }
 
     // Puts further fake drives beside C: until the fixture ends.
     void AddDrives(std::vector<qv::DriveEntry> drives)
@@ -50,7 +50,7 @@ class DatabasesPageFixture : public WindowFixture
     // fields are set as given, without touching any drive.
     TTWCatalog* AddDatabase(const std::string& name, const std::vector<std::string>& folders = {})
     {
-        TTWCatalog* catalog = Window().TWCatalogManager1->AddCatalog();
+        TTWCatalog* catalog = Window().Manager().AddCatalog();
         catalog->Name = name;
         catalog->FileName = "C:\\prog\\" + name + ".qdb";
         for (const std::string& path : folders) {

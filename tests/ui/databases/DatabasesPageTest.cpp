@@ -36,7 +36,7 @@ class DatabasesPageTest : public DatabasesPageFixture
         OpenOnDatabases();
         AddDatabase("Alpha", {"C:\\a", "C:\\b"});
         AddDatabase("Beta");
-        Window().DatabasesPage->RefreshDatabaseTree();
+        Window().Databases().RefreshDatabaseTree();
     }
 
     bool FolderPanelEnabled()
@@ -104,7 +104,7 @@ TEST_F(DatabasesPageTest, GuideColoursFollowEachEvent)
     auto focus = [this](const char* row) { return [this, row] { Tree().SetFocused(Row(row)); }; };
     auto focusQuietly = [this](const char* row) { return [this, row] { Tree().SetFocusedSilently(Row(row)); }; };
     auto nothing = [] {};
-    auto rebuild = [this] { Window().DatabasesPage->RefreshDatabaseTree(); };
+    auto rebuild = [this] { Window().Databases().RefreshDatabaseTree(); };
     const Case cases[] = {
         {"focus a database without folders", nothing, focus("Beta"), {"normal", "yellow", "normal", "normal"}},
         {"focus a database with folders",
@@ -114,7 +114,7 @@ TEST_F(DatabasesPageTest, GuideColoursFollowEachEvent)
         {"focus a folder row", nothing, focus("C:\\b"), {"normal", "normal", "normal", "normal"}},
         {"handler without a row",
          nothing,
-         [this] { Window().DatabasesPage->tlDatabasesChangeNode(&Window(), nullptr, nullptr); },
+         [this] { Window().Databases().tlDatabasesChangeNode(&Window(), nullptr, nullptr); },
          {"red", "red", "normal", "normal"}},
         {"rebuild on a database without folders",
          focusQuietly("Beta"),
@@ -122,7 +122,7 @@ TEST_F(DatabasesPageTest, GuideColoursFollowEachEvent)
          {"normal", "yellow", "normal", "normal"}},
         {"rebuild on a folder row", focusQuietly("C:\\a"), rebuild, {"normal", "normal", "normal", "normal"}},
         {"rebuild of an empty tree",
-         [this] { Window().TWCatalogManager1->ClearCatalogs(); },
+         [this] { Window().Manager().ClearCatalogs(); },
          rebuild,
          {"yellow", "red", "normal", "normal"}},
         {"user edits the name",
@@ -145,10 +145,10 @@ TEST_F(DatabasesPageTest, GuideColoursFollowEachEvent)
     for (const Case& c : cases) {
         // The same two databases each time, Alpha focused.
         Tree().Clear();
-        Window().TWCatalogManager1->ClearCatalogs();
+        Window().Manager().ClearCatalogs();
         AddDatabase("Alpha", {"C:\\a", "C:\\b"});
         AddDatabase("Beta");
-        Window().DatabasesPage->RefreshDatabaseTree();
+        Window().Databases().RefreshDatabaseTree();
         c.setup();
         for (QToolButton* b :
              {Page().tbbAddDatabase, Page().tbbAddFolder, Page().tbbSaveDatabase, Page().tbbSaveFolder})
@@ -164,7 +164,7 @@ TEST_F(DatabasesPageTest, AnyRebuildMovesTheFocusFromAFolderToItsDatabase)
     Tree().SetFocused(Row("C:\\b"));
     EXPECT_TRUE(FolderPanelEnabled());
     EXPECT_EQ(Page().deRFPath->text().toStdString(), "C:\\b");
-    Window().DatabasesPage->RefreshDatabaseTree();
+    Window().Databases().RefreshDatabaseTree();
     EXPECT_EQ(FocusedText(), "Alpha");
     EXPECT_TRUE(FolderPanelEmpty());
     EXPECT_FALSE(FolderPanelEnabled());
@@ -176,12 +176,12 @@ TEST_F(DatabasesPageTest, WhenTheFocusedDatabaseIsGoneTheFirstRowTakesTheFocus)
 {
     TwoDatabases();
     AddDatabase("Gamma");
-    Window().DatabasesPage->RefreshDatabaseTree();
+    Window().Databases().RefreshDatabaseTree();
     Tree().SetFocused(Row("Gamma"));
-    Window().DatabasesPage->RefreshDatabaseTree();
+    Window().Databases().RefreshDatabaseTree();
     EXPECT_EQ(FocusedText(), "Gamma"); // kept while it exists
-    Window().TWCatalogManager1->DeleteCatalog(2);
-    Window().DatabasesPage->RefreshDatabaseTree();
+    Window().Manager().DeleteCatalog(2);
+    Window().Databases().RefreshDatabaseTree();
     EXPECT_EQ(FocusedText(), "Alpha");
     EXPECT_EQ(Page().eDBName->text().toStdString(), "Alpha");
 }
@@ -189,7 +189,7 @@ TEST_F(DatabasesPageTest, WhenTheFocusedDatabaseIsGoneTheFirstRowTakesTheFocus)
 TEST_F(DatabasesPageTest, FillingThePanelsFromCodeLeavesApplyNormalAndDropsUnappliedEdits)
 {
     TwoDatabases();
-    TTWRootNode* b = Window().TWCatalogManager1->Catalogs.GetItem(0)->Roots.GetItem(1);
+    TTWRootNode* b = Window().Manager().Catalogs.GetItem(0)->Roots.GetItem(1);
     b->IncludeSubfolders = false;
     b->FolderType = 2;
     b->VolumeLabel = "DATA";
@@ -209,7 +209,7 @@ TEST_F(DatabasesPageTest, FillingThePanelsFromCodeLeavesApplyNormalAndDropsUnapp
     Tree().SetFocused(Row("Beta"));
     EXPECT_EQ(Page().eDBName->text().toStdString(), "Beta");
     EXPECT_EQ(Colour(Page().tbbSaveDatabase), "normal");
-    EXPECT_EQ(Window().TWCatalogManager1->Catalogs.GetItem(0)->Name, "Alpha");
+    EXPECT_EQ(Window().Manager().Catalogs.GetItem(0)->Name, "Alpha");
 }
 
 TEST_F(DatabasesPageTest, TheFolderEditsBrowserStartsAtItsFolderAndPutsTheChoiceIn)
@@ -222,7 +222,7 @@ TEST_F(DatabasesPageTest, TheFolderEditsBrowserStartsAtItsFolderAndPutsTheChoice
     EXPECT_EQ(std::filesystem::path(ui.folderStarts[0]), drive.path() / "b");
     EXPECT_EQ(Page().deRFPath->text().toStdString(), "C:\\chosen");
     EXPECT_EQ(Colour(Page().tbbSaveFolder), "yellow");
-    EXPECT_EQ(Window().TWCatalogManager1->Catalogs.GetItem(0)->Roots.GetItem(1)->Path, "C:\\b"); // until applied
+    EXPECT_EQ(Window().Manager().Catalogs.GetItem(0)->Roots.GetItem(1)->Path, "C:\\b"); // until applied
 
     Page().deRFPath->BrowseAction()->trigger(); // the button; cancelled
     EXPECT_EQ(ui.folderStarts.size(), 2u);
@@ -272,7 +272,7 @@ TEST_F(DatabasesPageTest, FolderRowsShowTheirDrivesPictureAndCountsAsTheEngineLe
     catalog->Counts.Files = 40; // as the engine last counted, whatever the tree holds now
     catalog->Counts.Analyzed = 12;
     AddDatabase("Empty");
-    Window().DatabasesPage->RefreshDatabaseTree();
+    Window().Databases().RefreshDatabaseTree();
     Tree().SetFocused(Row("Empty")); // no folder row selected, so none is drawn highlighted
 
     struct Expect
@@ -311,10 +311,10 @@ TEST_F(DatabasesPageTest, LongPathsAreDrawnShortenedAndNamesWhole)
 {
     OpenOnDatabases();
     AddDatabase("A database name far too long for its column", {"C:\\Photos\\Trip\\Day\\IMG.jpg"});
-    Window().DatabasesPage->RefreshDatabaseTree();
+    Window().Databases().RefreshDatabaseTree();
     std::vector<std::string> drawn;
     Tree().SetOnCustomDrawCell(tlcFilepath, [&](TreeListCell& cell) {
-        Window().DatabasesPage->tlcFilepathCustomDrawCell(cell);
+        Window().Databases().tlcFilepathCustomDrawCell(cell);
         drawn.push_back(cell.Text.toStdString());
     });
     Tree().header()->setSectionResizeMode(tlcFilepath, QHeaderView::Interactive);

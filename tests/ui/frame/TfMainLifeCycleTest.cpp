@@ -78,8 +78,8 @@ class LifeCycleTest : public WindowFixture
         for (int i = 0; i < fileCount; ++i)
             drive.write("pics/f" + std::to_string(i) + ".txt", "file " + std::to_string(i));
         TfMain& w = Open();
-        w.TickCount = TickAtFile;
-        TTWCatalogManager& m = *w.TWCatalogManager1;
+        w.Progress().TickCount = TickAtFile;
+        TTWCatalogManager& m = w.Manager();
         m.RefreshAll();
         QApplication::processEvents();
         if (oneDatabase)
@@ -129,7 +129,7 @@ TEST_F(LifeCycleTest, FilesAndDialogsLiveInTheHomeFolderNotBesideTheProgram)
     const fs::path home = drive.mkdir("home");
     gWorldGlobal::Initialize("C:\\prog\\quorvane", "C:\\home");
     TfMain& w = Open();
-    EXPECT_TRUE(fs::equivalent(w.DatabasesPage->OpenDialog().initialDir, home));
+    EXPECT_TRUE(fs::equivalent(w.Databases().OpenDialog().initialDir, home));
     EXPECT_TRUE(fs::equivalent(w.findChild<LogPage*>()->SaveDialog().initialDir, home));
     EXPECT_TRUE(Close());
     Destroy();
@@ -161,7 +161,7 @@ TEST_F(LifeCycleTest, QtsOwnButtonsAndDialogsSpeakChinese)
 TEST_F(LifeCycleTest, FirstStartWritesAnEmptyCatalogListTheIgnoreListAndAllSettings)
 {
     TfMain& w = Open();
-    const TFormStorage::ScreenMetrics screen = w.FormStorage1->Screen();
+    const TFormStorage::ScreenMetrics screen = w.FormStorage().Screen();
     const std::string size = "(" + std::to_string(screen.width) + "x" + std::to_string(screen.height) + ")";
     EXPECT_TRUE(Close());
     Destroy();
@@ -203,10 +203,10 @@ TEST_F(LifeCycleTest, WithADatabaseItOpensOnTheDuplicatePage)
 {
     ListDatabases({"pics"});
     TfMain& w = Open();
-    EXPECT_EQ(w.NotebookMain->currentWidget()->objectName(), "Twinsift");
-    EXPECT_TRUE(w.taCompare->isChecked());
-    EXPECT_TRUE(w.Twinsift1->menuAction()->isVisible());
-    EXPECT_FALSE(w.Databases1->menuAction()->isVisible());
+    EXPECT_EQ(w.findChild<QStackedWidget*>("NotebookMain")->currentWidget()->objectName(), "Twinsift");
+    EXPECT_TRUE(Action("taCompare")->isChecked());
+    EXPECT_TRUE(w.findChild<QMenu*>("Twinsift1")->menuAction()->isVisible());
+    EXPECT_FALSE(w.findChild<QMenu*>("Databases1")->menuAction()->isVisible());
     EXPECT_TRUE(ui.errors.empty());
     Close();
     Destroy();
@@ -222,8 +222,8 @@ TEST_F(LifeCycleTest, ADatabaseThatFailsToLoadIsReportedAndStartUpGoesOn)
     // The file named on the line before the loader's message.
     EXPECT_EQ(ui.errors[0].rfind(ProgramFolder() + "broken.qdb\r\n", 0), 0u) << ui.errors[0];
     EXPECT_GT(ui.errors[0].size(), ProgramFolder().size() + 12);
-    EXPECT_EQ(w.TWCatalogManager1->Catalogs.Count(), 1);
-    EXPECT_EQ(w.NotebookMain->currentWidget()->objectName(), "Twinsift");
+    EXPECT_EQ(w.Manager().Catalogs.Count(), 1);
+    EXPECT_EQ(w.findChild<QStackedWidget*>("NotebookMain")->currentWidget()->objectName(), "Twinsift");
     EXPECT_TRUE(Close());
 }
 
@@ -246,13 +246,13 @@ TEST_F(LifeCycleTest, FilesThatCannotBeWrittenAtTheCloseAreNamedOnce)
 TEST_F(LifeCycleTest, ExitClosesThroughTheSameCheckAsTheCloseBox)
 {
     TfMain& w = Open();
-    w.TWCatalogManager1->State = stSearching; // as during a search
+    w.Manager().State = stSearching; // as during a search
     Trigger("taExit");
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(ui.MessageTexts(), std::vector<std::string>{kCloseRefusal});
     EXPECT_EQ(ui.messages[0].type, qv::MsgDlgType::Information);
-    EXPECT_TRUE(w.TWCatalogManager1->Cancelled);
-    w.TWCatalogManager1->State = stIdle;
+    EXPECT_TRUE(w.Manager().Cancelled);
+    w.Manager().State = stIdle;
     Trigger("taExit");
     EXPECT_FALSE(w.isVisible());
 }

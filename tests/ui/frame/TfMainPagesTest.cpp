@@ -19,7 +19,8 @@ struct PageCase
 std::vector<std::string> VisibleMenus(TfMain& w)
 {
     std::vector<std::string> shown;
-    for (QMenu* menu : {w.File1, w.View1, w.Databases1, w.Twinsift1, w.Logs1, w.Help1})
+    for (QMenu* menu : {w.findChild<QMenu*>("File1"), w.findChild<QMenu*>("View1"), w.findChild<QMenu*>("Databases1"),
+                        w.findChild<QMenu*>("Twinsift1"), w.findChild<QMenu*>("Logs1"), w.findChild<QMenu*>("Help1")})
         if (menu->menuAction()->isVisible())
             shown.push_back(menu->objectName().toStdString());
     return shown;
@@ -28,9 +29,9 @@ std::vector<std::string> VisibleMenus(TfMain& w)
 TEST_F(WindowFixture, FirstStartOpensOnTheDatabasesPage)
 {
     TfMain& w = Open();
-    EXPECT_EQ(w.NotebookMain->currentWidget()->objectName(), "Databases");
-    EXPECT_TRUE(w.taDatabases->isChecked());
-    EXPECT_FALSE(w.taCompare->isChecked());
+    EXPECT_EQ(w.findChild<QStackedWidget*>("NotebookMain")->currentWidget()->objectName(), "Databases");
+    EXPECT_TRUE(Action("taDatabases")->isChecked());
+    EXPECT_FALSE(Action("taCompare")->isChecked());
     EXPECT_EQ(VisibleMenus(w), (std::vector<std::string>{"File1", "View1", "Databases1", "Help1"}));
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_TRUE(ui.errors.empty());
@@ -53,7 +54,7 @@ TEST_F(WindowFixture, PageCommandsSwitchPageMenusAndToolbar)
     for (const PageCase& c : cases) {
         SCOPED_TRACE(c.command);
         Trigger(c.command);
-        EXPECT_EQ(w.NotebookMain->currentWidget()->objectName(), c.page);
+        EXPECT_EQ(w.findChild<QStackedWidget*>("NotebookMain")->currentWidget()->objectName(), c.page);
         std::vector<std::string> expected(c.shownMenus.begin(), c.shownMenus.end());
         EXPECT_EQ(VisibleMenus(w), expected);
         for (const auto& [button, command] : buttons) {

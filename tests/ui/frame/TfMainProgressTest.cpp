@@ -23,38 +23,38 @@ class ProgressTest : public WindowFixture
     ProgressTest()
     {
         Open();
-        window->TickCount = FakeTick;
+        window->Progress().TickCount = FakeTick;
     }
 
     void AnalyzeFile()
     {
         bool inherit = true;
-        window->TWCatalogManager1AnalyzeFile(nullptr, true, true, inherit);
+        window->Manager().OnAnalyzeFile(nullptr, true, true, inherit);
     }
 };
 
 TEST_F(ProgressTest, AnalysisUpdatesAtMostEvery250Milliseconds)
 {
     TfMain& w = Window();
-    w.FProgressPos = 0;
-    w.FProgressMax = 40;
-    w.FProgressStart = qv::NowDateTime();
-    w.LastProgressTick = 1000;
+    w.Progress().FProgressPos = 0;
+    w.Progress().FProgressMax = 40;
+    w.Progress().FProgressStart = qv::NowDateTime();
+    w.Progress().LastProgressTick = 1000;
     g_tick = 1100;
     for (int i = 0; i < 3; ++i)
         AnalyzeFile();
-    EXPECT_EQ(w.FProgressPos, 3);
+    EXPECT_EQ(w.Progress().FProgressPos, 3);
     EXPECT_EQ(StatusText(2), "");
-    EXPECT_EQ(w.LastProgressTick, 1000u);
+    EXPECT_EQ(w.Progress().LastProgressTick, 1000u);
 
     g_tick = 1251; // more than 250 after the last update
     AnalyzeFile();
     EXPECT_EQ(StatusText(2), "4 / 40");
     EXPECT_TRUE(StatusText(3).startsWith("0:00:0")) << StatusText(3).toStdString();
-    EXPECT_EQ(w.LastProgressTick, 1251u);
+    EXPECT_EQ(w.Progress().LastProgressTick, 1251u);
 
     // A tick counter that wraps past 2^32 keeps the updates coming.
-    w.LastProgressTick = 0xFFFFFF00u;
+    w.Progress().LastProgressTick = 0xFFFFFF00u;
     g_tick = 0x00000100u;
     AnalyzeFile();
     EXPECT_EQ(StatusText(2), "5 / 40");
@@ -63,20 +63,20 @@ TEST_F(ProgressTest, AnalysisUpdatesAtMostEvery250Milliseconds)
 TEST_F(ProgressTest, SearchShowsEveryTenthFile)
 {
     TfMain& w = Window();
-    w.FProgressStart = qv::NowDateTime();
+    w.Progress().FProgressStart = qv::NowDateTime();
     std::vector<QString> shown;
     for (int current = 1; current <= 25; ++current) {
-        w.TWCatalogManager1DupeProgress(current, 25);
+        w.Manager().OnDupeProgress(current, 25);
         if (shown.empty() || shown.back() != StatusText(2))
             shown.push_back(StatusText(2));
     }
     EXPECT_EQ(shown, (std::vector<QString>{"", "10 / 25", "20 / 25"}));
-    EXPECT_EQ(w.FProgressPos, 25);
-    EXPECT_EQ(w.FProgressMax, 25);
+    EXPECT_EQ(w.Progress().FProgressPos, 25);
+    EXPECT_EQ(w.Progress().FProgressMax, 25);
 
-    w.StatusBar1->SetPanelText(2, {});
+    w.findChild<TStatusBar*>("StatusBar1")->SetPanelText(2, {});
     for (int current = 1; current <= 9; ++current)
-        w.TWCatalogManager1DupeProgress(current, 9);
+        w.Manager().OnDupeProgress(current, 9);
     EXPECT_EQ(StatusText(2), "");
 }
 
@@ -84,16 +84,16 @@ TEST_F(ProgressTest, TimesShowOnlyThePartBelowOneDay)
 {
     TfMain& w = Window();
     const TDateTime hours25 = 25.0 / 24.0;
-    w.FProgressPos = 9;
-    w.FProgressMax = 10;
-    w.FProgressStart = qv::NowDateTime() - hours25;
-    w.LastProgressTick = 0;
+    w.Progress().FProgressPos = 9;
+    w.Progress().FProgressMax = 10;
+    w.Progress().FProgressStart = qv::NowDateTime() - hours25;
+    w.Progress().LastProgressTick = 0;
     g_tick = 10000;
     AnalyzeFile(); // position 10 of 10: the estimate equals the elapsed time
     EXPECT_EQ(StatusText(3), "1:00:00 / 1:00:00");
 
-    w.FProgressStart = qv::NowDateTime() - hours25;
-    w.TWCatalogManager1DupeProgress(10, 10);
+    w.Progress().FProgressStart = qv::NowDateTime() - hours25;
+    w.Manager().OnDupeProgress(10, 10);
     EXPECT_EQ(StatusText(3), "1:0:00 / 1:0:00");
 }
 
@@ -102,7 +102,7 @@ TEST_F(ProgressTest, StatusPanelZeroFollowsTheWindowWidth)
     TfMain& w = Window();
     w.resize(700, 500);
     QApplication::processEvents();
-    EXPECT_EQ(w.StatusBar1->PanelWidth(0), w.frameGeometry().width() - 250);
+    EXPECT_EQ(w.findChild<TStatusBar*>("StatusBar1")->PanelWidth(0), w.frameGeometry().width() - 250);
 }
 
 // The progress panel drawn into a picture: Left 400, Right 500.
@@ -111,13 +111,13 @@ class ProgressPanelTest : public ProgressTest
   protected:
     QImage Draw(const QString& text, int pos, int max)
     {
-        Window().StatusBar1->SetPanelText(2, text);
-        Window().FProgressPos = pos;
-        Window().FProgressMax = max;
+        Window().findChild<TStatusBar*>("StatusBar1")->SetPanelText(2, text);
+        Window().Progress().FProgressPos = pos;
+        Window().Progress().FProgressMax = max;
         QImage image(600, 24, QImage::Format_RGB32);
         image.fill(kUntouched);
         QPainter painter(&image);
-        Window().StatusBar1DrawPanel(painter, 2, 400, 0, 500, 24);
+        Window().findChild<TStatusBar*>("StatusBar1")->OnDrawPanel(painter, 2, 400, 0, 500, 24);
         return image;
     }
 

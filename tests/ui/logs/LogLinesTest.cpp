@@ -35,13 +35,13 @@ TEST_F(LogLinesTest, DateAndTimeInTheLocalesForms)
 TEST_F(LogLinesTest, AnalysisErrorAppendsOneLineWithMessageAndPath)
 {
     TfMain& w = Open();
-    TTWCatalog* db = w.TWCatalogManager1->AddCatalog();
+    TTWCatalog* db = w.Manager().AddCatalog();
     TTWRootNode* root = db->AddRoot();
     root->Path = "C:\\pics";
     root->RootFolder->Name = root->Path;
     TTWFileNode* file = root->RootFolder->AddFile("a.jpg");
     const int before = LogLines().size();
-    w.TWCatalogManager1AnalyzeFileError(file, true, true, std::runtime_error("无法打开文件 C:\\pics\\a.jpg"));
+    w.Manager().OnAnalyzeFileError(file, true, true, std::runtime_error("无法打开文件 C:\\pics\\a.jpg"));
     const QStringList lines = LogLines();
     ASSERT_EQ(lines.size(), before + 1);
     const std::string line = lines.back().toStdString();

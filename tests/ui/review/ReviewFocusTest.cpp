@@ -47,7 +47,7 @@ class ReviewFocus : public qvtest::WindowFixture
         w.resize(900, 800);
         Trigger("taCompare");
         QApplication::processEvents();
-        TTWCatalogManager& m = *w.TWCatalogManager1;
+        TTWCatalogManager& m = w.Manager();
         TTWRootNode* root = m.AddCatalog()->AddRoot();
         root->Path = "C:\\pics";
         root->RootFolder->Name = "C:\\pics";
@@ -61,9 +61,9 @@ class ReviewFocus : public qvtest::WindowFixture
             auto* group = m.DupeGroups.emplace_back(std::make_unique<TTWDupeParent>(base)).get();
             for (int k = 1; k <= members[static_cast<std::size_t>(g)]; ++k)
                 group->AddChild(File("m" + std::to_string(g) + "-" + std::to_string(k) + ".jpg", shared))->Errors = k;
-            w.TWCatalogManager1DupeFound(group);
+            w.Manager().OnDupeFound(group);
         }
-        list = w.tlDupeList;
+        list = w.findChild<TreeListAdapter*>("tlDupeList");
         list->setFocus();
         QApplication::processEvents();
     }
@@ -148,8 +148,9 @@ class ReviewFocus : public qvtest::WindowFixture
         const QTreeWidgetItem* focused = list->Focused();
         ASSERT_NE(focused, nullptr) << what;
         EXPECT_EQ(Highlighted(), Focused()) << what;
-        EXPECT_EQ(Shown(Window().ImageThumbs), Focused()) << what;
-        EXPECT_EQ(Shown(Window().ImageBase), Name(focused->parent() ? focused->parent() : focused)) << what;
+        EXPECT_EQ(Shown(Window().Dupes().Panes().ImageThumbs), Focused()) << what;
+        EXPECT_EQ(Shown(Window().Dupes().Panes().ImageBase), Name(focused->parent() ? focused->parent() : focused))
+            << what;
     }
     std::string Marked() const
     {

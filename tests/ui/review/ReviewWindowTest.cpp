@@ -53,7 +53,7 @@ class ReviewWindow : public qvtest::WindowFixture
         WritePicture("b-small.jpg", qvtools::Resized(b, 320, 240));
         WritePicture("c.jpg", qvtools::PhotoLikePicture(400, 300, 20));
 
-        TTWCatalogManager& m = *Window().TWCatalogManager1;
+        TTWCatalogManager& m = Window().Manager();
         TTWCatalog* db = m.AddCatalog();
         db->Name = "photos";
         db->FileName = "C:\\prog\\photos.qdb";
@@ -71,12 +71,12 @@ class ReviewWindow : public qvtest::WindowFixture
     void AnalyseAndSearch()
     {
         AnalysePhotos();
-        TTWCatalogManager& m = *Window().TWCatalogManager1;
+        TTWCatalogManager& m = Window().Manager();
         m.CheckImgRatio = true;
         m.ImgRatioDiff = 0.05;
         m.BCListOption = bcCompareAll;
         m.ScanForImages = true;
-        Window().ClearDupeList();
+        Window().Dupes().ClearDupeList();
         std::int32_t groups = 0, dupes = 0, marked = 0;
         TDateTime elapsed = 0;
         m.FindDupes(groups, dupes, marked, elapsed);
@@ -99,9 +99,9 @@ TEST_F(ReviewWindow, AUserWalksTheGroupsMarksAndDeletesToTheTrash)
     TfMain& w = Open();
     Trigger("taCompare");
     // As with the configuration page's cbDeleteToRecycle ticked.
-    w.DupeReview->DeleteToRecycle = [] { return true; };
+    w.Dupes().Review().DeleteToRecycle = [] { return true; };
     AnalyseAndSearch();
-    TreeListAdapter* list = w.tlDupeList;
+    TreeListAdapter* list = w.findChild<TreeListAdapter*>("tlDupeList");
     ASSERT_EQ(list->TopLevelCount(), 2);
     const std::string firstBase = NameOf(list->TopLevel(0));
     const std::string firstMember = NameOf(list->TopLevel(0)->child(0));
@@ -112,9 +112,9 @@ TEST_F(ReviewWindow, AUserWalksTheGroupsMarksAndDeletesToTheTrash)
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Down);
     EXPECT_EQ(NameOf(list->Focused()), secondMember);
-    EXPECT_EQ(w.ImageBase->Tag, reinterpret_cast<quintptr>(TDupeReview::FileOfNode(list->TopLevel(1))));
-    EXPECT_TRUE(w.ImageBase->HasGraphic());
-    EXPECT_TRUE(w.ImageThumbs->HasGraphic());
+    EXPECT_EQ(w.Dupes().Panes().ImageBase->Tag, reinterpret_cast<quintptr>(TDupeReview::FileOfNode(list->TopLevel(1))));
+    EXPECT_TRUE(w.Dupes().Panes().ImageBase->HasGraphic());
+    EXPECT_TRUE(w.Dupes().Panes().ImageThumbs->HasGraphic());
 
     // Space marks the member; up twice reaches the first group, which opens on its member.
     QTest::keyClick(list, Qt::Key_Space);
@@ -144,33 +144,33 @@ TEST_F(ReviewWindow, PageCommandsMenusAndViewOptions)
     Trigger("taCompare");
     // The popup of the list and the glyph buttons beside it.
     QStringList popup;
-    for (QAction* a : w.pmTwinsiftList->actions())
+    for (QAction* a : w.findChild<QMenu*>("pmTwinsiftList")->actions())
         popup << (a->isSeparator() ? "-" : a->objectName());
     EXPECT_EQ(popup.join(' '), "taTWMarkDelete taTWDelete taTWMarkAsSpam taTWMarkNotDupe taTWCopyFile "
                                "taTWMoveRenameFile taTWRemoveFromList - taTWDeleteMarked");
     for (const char* name : {"taTWMarkAsSpam", "taTWMarkNotDupe", "taTWCopyFile", "taTWMoveRenameFile"})
         EXPECT_FALSE(Action(name)->isEnabled()) << name;
     for (const char* name : {"tbbMark", "tbbDelete", "tbbSpam", "tbbNotDupes", "tbbStartDupescan"})
-        EXPECT_NE(w.Panel9->findChild<QWidget*>(name), nullptr) << name;
+        EXPECT_NE(w.findChild<QWidget*>("Panel9")->findChild<QWidget*>(name), nullptr) << name;
     QStringList columns;
-    for (int i = 0; i < w.tlDupeList->columnCount(); ++i)
-        columns << w.tlDupeList->headerItem()->text(i);
+    for (int i = 0; i < w.findChild<TreeListAdapter*>("tlDupeList")->columnCount(); ++i)
+        columns << w.findChild<TreeListAdapter*>("tlDupeList")->headerItem()->text(i);
     EXPECT_EQ(columns.join(' '), "路径 删除 标记 大小 宽度 高度 比率 日期 容量");
 
     // The view commands toggle when the user picks them, and lay the panes out.
     ASSERT_TRUE(Action("taTWViewSideBySide")->isChecked());
-    EXPECT_FALSE(w.sbBase->isHidden());
+    EXPECT_FALSE(w.Dupes().Panes().sbBase->isHidden());
     Trigger("taTWViewSideBySide");
-    EXPECT_TRUE(w.sbBase->isHidden());
-    EXPECT_EQ(w.sbThumbs->width(), w.pImages->width());
+    EXPECT_TRUE(w.Dupes().Panes().sbBase->isHidden());
+    EXPECT_EQ(w.Dupes().Panes().sbThumbs->width(), w.Dupes().Panes().width());
     Trigger("taTWViewSideBySide");
-    EXPECT_EQ(w.sbBase->width(), w.pImages->width() / 2);
+    EXPECT_EQ(w.Dupes().Panes().sbBase->width(), w.Dupes().Panes().width() / 2);
     Trigger("taTWViewFullSize");
     EXPECT_FALSE(Action("taTWViewFullSize")->isChecked());
-    EXPECT_TRUE(w.ImageThumbs->Stretch());
-    EXPECT_EQ(w.ImageThumbs->size(), w.sbThumbs->maximumViewportSize());
+    EXPECT_TRUE(w.Dupes().Panes().ImageThumbs->Stretch());
+    EXPECT_EQ(w.Dupes().Panes().ImageThumbs->size(), w.Dupes().Panes().sbThumbs->maximumViewportSize());
     // Applied again with another sender (as after restoring the settings): no toggle.
-    w.taTWViewFullSizeExecute(&w);
+    w.Dupes().ApplyViews();
     EXPECT_FALSE(Action("taTWViewFullSize")->isChecked());
 }
 
@@ -179,12 +179,27 @@ TEST_F(ReviewWindow, TheListHeightIsKeptInTheSettings)
     WriteProgramFile("quorvane.ini", "[TfMain]\r\npDupeList_Height=150\r\n");
     TfMain& w = Open();
     Trigger("taCompare");
-    EXPECT_EQ(w.pDupeList->height(), 150);
-    w.SetDupeListHeight(170);
+    EXPECT_EQ(w.findChild<QWidget*>("pDupeList")->height(), 150);
+    w.Dupes().SetDupeListHeight(170);
     ASSERT_TRUE(Close());
     std::ifstream in(ProgramFile("quorvane.ini"));
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("pDupeList_Height=170"), std::string::npos) << text;
+}
+
+TEST_F(ReviewWindow, AListHeightTheWindowCannotShowIsKeptForALargerOne)
+{
+    WriteProgramFile("quorvane.ini", "[TfMain]\r\npDupeList_Height=900\r\n");
+    TfMain& w = Open();
+    Trigger("taCompare");
+    QApplication::processEvents();
+    EXPECT_LT(w.findChild<QWidget*>("pDupeList")->height(), 900); // the panes keep their least height
+    w.resize(w.minimumSize());
+    QApplication::processEvents();
+    ASSERT_TRUE(Close());
+    std::ifstream in(ProgramFile("quorvane.ini"));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("pDupeList_Height=900"), std::string::npos) << text;
 }
 
 TEST_F(ReviewWindow, ThePicturePanesKeepAUsableHeight)
@@ -194,30 +209,30 @@ TEST_F(ReviewWindow, ThePicturePanesKeepAUsableHeight)
     Trigger("taCompare");
     QApplication::processEvents();
     // At the first start the list's stored height of 200 would leave the panes too low.
-    EXPECT_GE(w.pImages->height(), kUsable);
-    EXPECT_GE(w.pDupeList->height(), 150); // the side panel's buttons stay in view
+    EXPECT_GE(w.Dupes().Panes().height(), kUsable);
+    EXPECT_GE(w.findChild<QWidget*>("pDupeList")->height(), 150); // the side panel's buttons stay in view
 
     // The list dragged as large as it goes in the maximised window, then the window restored.
     w.showMaximized();
     QApplication::processEvents();
-    QSplitterHandle* handle = w.Splitter2->handle(1);
+    QSplitterHandle* handle = w.findChild<QSplitter*>("Splitter2")->handle(1);
     const QPoint grip = handle->rect().center();
     QTest::mousePress(handle, Qt::LeftButton, {}, grip);
     QTest::mouseMove(handle, grip + QPoint(0, w.height()));
     QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(0, w.height()));
     QApplication::processEvents();
-    EXPECT_GT(w.pDupeList->height(), 300);
-    EXPECT_GE(w.pImages->height(), kUsable);
+    EXPECT_GT(w.findChild<QWidget*>("pDupeList")->height(), 300);
+    EXPECT_GE(w.Dupes().Panes().height(), kUsable);
     w.showNormal();
     QApplication::processEvents();
-    EXPECT_GE(w.pImages->height(), kUsable);
-    EXPECT_GT(w.sbThumbs->viewport()->height(), kUsable / 2);
+    EXPECT_GE(w.Dupes().Panes().height(), kUsable);
+    EXPECT_GT(w.Dupes().Panes().sbThumbs->viewport()->height(), kUsable / 2);
 
     // A stored height beyond the window, and the smallest window.
-    w.SetDupeListHeight(2000);
+    w.Dupes().SetDupeListHeight(2000);
     w.resize(w.minimumSize());
     QApplication::processEvents();
-    EXPECT_GE(w.pImages->height(), kUsable);
+    EXPECT_GE(w.Dupes().Panes().height(), kUsable);
 }
 
 TEST_F(ReviewWindow, TheRowASearchFocusesIsShown)
@@ -227,7 +242,7 @@ TEST_F(ReviewWindow, TheRowASearchFocusesIsShown)
     AnalysePhotos();
     w.findChild<ConfigurePage*>()->rgListCreationOptions->SetItemIndex(2); // every file with every other
     Trigger("taDoScan");
-    TreeListAdapter* list = w.tlDupeList;
+    TreeListAdapter* list = w.findChild<TreeListAdapter*>("tlDupeList");
     ASSERT_GE(list->TopLevelCount(), 1);
     // The first group is shown from its first member, which is the one highlighted row.
     QTreeWidgetItem* first = list->TopLevel(0);
@@ -235,9 +250,9 @@ TEST_F(ReviewWindow, TheRowASearchFocusesIsShown)
     EXPECT_EQ(list->selectedItems(), QList<QTreeWidgetItem*>{first->child(0)});
     const TTWFileNode* base = TDupeReview::FileOfNode(first);
     const TTWFileNode* member = TDupeReview::FileOfNode(first->child(0));
-    EXPECT_EQ(w.ImageBase->Tag, reinterpret_cast<quintptr>(base));
-    EXPECT_EQ(w.ImageBase->Picture().size(), QSize(base->Width, base->Height));
-    EXPECT_EQ(w.ImageThumbs->Picture().size(), QSize(member->Width, member->Height));
+    EXPECT_EQ(w.Dupes().Panes().ImageBase->Tag, reinterpret_cast<quintptr>(base));
+    EXPECT_EQ(w.Dupes().Panes().ImageBase->Picture().size(), QSize(base->Width, base->Height));
+    EXPECT_EQ(w.Dupes().Panes().ImageThumbs->Picture().size(), QSize(member->Width, member->Height));
     Trigger("taTWMarkDelete");
     EXPECT_TRUE(member->Marked);
     EXPECT_FALSE(base->Marked);

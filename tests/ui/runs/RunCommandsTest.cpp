@@ -6,8 +6,8 @@
 #include "engine/tree/TTWFolderType.h"
 #include "engine/tree/TTWRootNode.h"
 #include "platform/DriveTable.h"
-#include "ui/frame/WaitCursor.h"
 #include "ui/logs/LogLines.h"
+#include "ui/services/WaitCursor.h"
 #include "ui/widgets/TreeListAdapter.h"
 #include "util/FakeDrive.h"
 #include "util/FileBytes.h"
@@ -58,18 +58,18 @@ class RunCommandsTest : public qvtest::WindowFixture
 
     TTWCatalog* AddDatabase(const std::string& name, const std::string& folder, std::int32_t folderType = ftStandard)
     {
-        TTWCatalog* db = Window().TWCatalogManager1->AddCatalog();
+        TTWCatalog* db = Window().Manager().AddCatalog();
         db->Name = name;
         db->FileName = "C:\\dbs\\" + name + ".qdb";
         TTWRootNode* root = db->AddRoot();
         root->IncludeSubfolders = true;
         root->FolderType = folderType;
         root->SetPath(folder);
-        Window().DatabasesPage->RefreshDatabaseTree();
+        Window().Databases().RefreshDatabaseTree();
         return db;
     }
 
-    TreeListAdapter* Tree() { return Window().DatabasesPage->Widgets().tlDatabases; }
+    TreeListAdapter* Tree() { return Window().Databases().Widgets().tlDatabases; }
 
     void FocusRow(int topLevel, bool child)
     {
@@ -152,7 +152,7 @@ TEST_F(RunCommandsTest, AnalyseAllLogsDamagedPicturesAndSavesEveryDatabase)
 
     EXPECT_EQ(db->Counts.Files, 6);
     EXPECT_EQ(db->Counts.Analyzed, 6); // every file has its CRC, the damaged one too
-    EXPECT_EQ(Window().TWCatalogManager1->Counts.Analyzed, 6);
+    EXPECT_EQ(Window().Manager().Counts.Analyzed, 6);
     // The tree shows the new counts (it was rebuilt after the run).
     QTreeWidgetItem* row = Tree()->TopLevel(0);
     ASSERT_NE(row, nullptr);
@@ -170,18 +170,18 @@ TEST_F(RunCommandsTest, SecondAnalysisReadsOnlyWhatIsUnknownYetCountsEveryFile)
     MakePictures();
     Open();
     // The status bar shows every file here; what it shows is recorded after the window's handler.
-    TTWCatalogManager& manager = *Window().TWCatalogManager1;
+    TTWCatalogManager& manager = Window().Manager();
     QStringList shown;
     manager.OnAnalyzeFile = [this, &shown, inner = manager.OnAnalyzeFile](TTWFileNode* f, bool a, bool b, bool& d) {
         inner(f, a, b, d);
         shown << StatusText(2);
     };
-    Window().TickCount = FastTicks;
+    Window().Progress().TickCount = FastTicks;
     AddDatabase("Photos", "C:\\pics");
     qvtest::FileOpenCounter reads(pics);
     Trigger("taAnalyzeAll");
     EXPECT_GE(reads.Opens()["baseline420.jpg"], 1);
-    EXPECT_EQ(Window().FProgressPos, 6);
+    EXPECT_EQ(Window().Progress().FProgressPos, 6);
 
     reads.Clear();
     shown.clear();
@@ -190,8 +190,8 @@ TEST_F(RunCommandsTest, SecondAnalysisReadsOnlyWhatIsUnknownYetCountsEveryFile)
     // The damaged picture still has no signature, so only it is read again.
     for (const auto& [name, count] : opens)
         EXPECT_EQ(name, "broken.jpg") << count;
-    EXPECT_EQ(Window().FProgressPos, 6);
-    EXPECT_EQ(Window().FProgressMax, 6);
+    EXPECT_EQ(Window().Progress().FProgressPos, 6);
+    EXPECT_EQ(Window().Progress().FProgressMax, 6);
     EXPECT_EQ(shown, QStringList({"1 / 6", "2 / 6", "3 / 6", "4 / 6", "5 / 6", "6 / 6"}));
 }
 
@@ -201,19 +201,19 @@ TEST_F(RunCommandsTest, CancelStopsAtTheNextFileAndKeepsWhatWasDone)
     Open();
     // The user presses Cancel while the first file is on its way; the databases copy the
     // manager's handlers, so the wrapper goes in first.
-    TTWCatalogManager& manager = *Window().TWCatalogManager1;
+    TTWCatalogManager& manager = Window().Manager();
     manager.OnAnalyzeFile = [this, inner = manager.OnAnalyzeFile, first = true](TTWFileNode* f, bool a, bool b,
                                                                                 bool& d) mutable {
         if (std::exchange(first, false))
             QTimer::singleShot(0, &Window(), [this] { Trigger("taCancel"); });
         inner(f, a, b, d);
     };
-    Window().TickCount = FastTicks;
+    Window().Progress().TickCount = FastTicks;
     TTWCatalog* db = AddDatabase("Photos", "C:\\pics");
     Trigger("taAnalyzeAll");
 
     EXPECT_EQ(AnalysedFiles(*db), 1);
-    EXPECT_EQ(Window().FProgressPos, 1);
+    EXPECT_EQ(Window().Progress().FProgressPos, 1);
     // Saved with the one result.
     TTWCatalogManager other;
     TTWCatalog* saved = other.AddCatalog();
@@ -232,7 +232,7 @@ TEST_F(RunCommandsTest, ForcedAnalysisOfAbsentRemovableFolderEndsAfterItsClosing
         {qvtest::Drive('C', drive.str(), qv::DRIVE_FIXED, "SYSTEM"),
          qvtest::Drive('F', (drive.path() / "card").string(), qv::DRIVE_REMOVABLE, "CARD", false)});
     Open();
-    TTWCatalog* db = Window().TWCatalogManager1->AddCatalog();
+    TTWCatalog* db = Window().Manager().AddCatalog();
     db->Name = "Card";
     db->FileName = "C:\\Card.qdb";
     TTWRootNode* root = db->AddRoot();
@@ -240,7 +240,7 @@ TEST_F(RunCommandsTest, ForcedAnalysisOfAbsentRemovableFolderEndsAfterItsClosing
     root->Drive = "F:";
     root->VolumeLabel = "CARD";
     root->Path = "F:\\Photos";
-    Window().DatabasesPage->RefreshDatabaseTree();
+    Window().Databases().RefreshDatabaseTree();
     FocusRow(0, true);
 
     const TDateTime start = qv::NowDateTime();
@@ -298,7 +298,7 @@ TEST_F(RunCommandsTest, ForcedAnalysisOfFolderSavesItsDatabaseOrLogsWhyNot)
     TTWCatalog* db = AddDatabase("Photos", "C:\\pics");
     FocusRow(0, true);
     Trigger("taForceAnalyze");
-    EXPECT_EQ(Window().FProgressMax, 6);
+    EXPECT_EQ(Window().Progress().FProgressMax, 6);
     EXPECT_EQ(AnalysedFiles(*db), 6);
     EXPECT_TRUE(fs::exists(drive.path() / "dbs" / "Photos.qdb"));
     EXPECT_TRUE(ui.errors.empty());
@@ -346,7 +346,7 @@ TEST_F(RunCommandsTest, SplitButtonDropsDownTheFourRunCommands)
     auto* split = Window().findChild<QToolButton*>(QStringLiteral("tbbRefreshDatabases"));
     ASSERT_NE(split, nullptr);
     EXPECT_EQ(split->text(), QString::fromUtf8("分析所有图片"));
-    ASSERT_EQ(split->menu(), Window().pmDatabasesAnalyze);
+    ASSERT_EQ(split->menu(), Window().findChild<QMenu*>("pmDatabasesAnalyze"));
     QStringList items;
     for (QAction* item : split->menu()->actions())
         items << (item->isSeparator() ? QStringLiteral("-") : item->objectName());

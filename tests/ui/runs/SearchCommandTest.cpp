@@ -65,7 +65,7 @@ std::vector<GroupValues> Groups(const TTWCatalogManager& m)
 class SearchCommandTest : public qvtest::WindowFixture
 {
   protected:
-    TTWCatalogManager& Manager() { return *Window().TWCatalogManager1; }
+    TTWCatalogManager& Manager() { return Window().Manager(); }
 
     // `pairs` pairs of exact copies held in memory only: first every left file, then every right
     // one, so the search meets the left files first and finds one group at each.
@@ -93,7 +93,7 @@ class SearchCommandTest : public qvtest::WindowFixture
                 f->Signature.Assign(signatures[static_cast<std::size_t>(i)].data());
             }
         Manager().UpdateCounts();
-        Window().DatabasesPage->RefreshDatabaseTree();
+        Window().Databases().RefreshDatabaseTree();
     }
 
     std::vector<std::string> Messages() const { return ui.MessageTexts(); }
@@ -244,7 +244,7 @@ TEST_F(SearchCommandTest, PhotoFolderGroupsEqualTheEnginesOwnSearch)
     };
     Open();
     addFolder(Manager());
-    Window().DatabasesPage->RefreshDatabaseTree();
+    Window().Databases().RefreshDatabaseTree();
     Trigger("taAnalyzeAll");
     Trigger("taDoScan");
     const std::vector<GroupValues> shown = Groups(Manager());

@@ -1,7 +1,7 @@
 #include "ui/services/AppMessageDlg.h"
-#include "ui/frame/SlotGuard.h"
 #include "ui/main/QuorvaneMain.h"
 #include "ui/services/QtUiServices.h"
+#include "ui/services/SlotGuard.h"
 
 #include <gtest/gtest.h>
 

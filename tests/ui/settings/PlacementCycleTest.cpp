@@ -48,7 +48,7 @@ TEST_F(PlacementCycleTest, PlaceSizeAndPanelWidthComeBackOverFiveStarts)
             if (!c.maximised) {
                 EXPECT_EQ(w.frameGeometry(), QRect(40, 30, 700, 500));
             }
-            QSplitter* splitter = w.DatabasesPage->Widgets().Splitter1;
+            QSplitter* splitter = w.Databases().Widgets().Splitter1;
             if (splitter->isVisible()) {
                 EXPECT_EQ(splitter->sizes().value(0), 300);
             }

@@ -32,17 +32,17 @@ class SettingsTest : public qvtest::WindowFixture
     {
         WriteProgramFile("quorvane.ini", "[TfMain]\r\n" + settings);
         TfMain& w = Create();
-        w.FormStorage1->Screen = [] { return kScreen; };
+        w.FormStorage().Screen = [] { return kScreen; };
         fuzz.setRange(0, 100);
         fuzz.setValue(20);
         ratio.setRange(0, 5000);
         ratio.setDecimals(2);
         ratio.setValue(0.05);
-        w.FormStorage1->BindInteger(
+        w.FormStorage().BindInteger(
             "rgScanFor_ItemIndex", [this] { return scanFor; }, [this](int i) { scanFor = std::clamp(i, -1, 2); });
-        w.FormStorage1->BindFloat(
+        w.FormStorage().BindFloat(
             "seFuzzFactor_Value", [this] { return fuzz.value(); }, [this](double v) { fuzz.setValue(v); });
-        w.FormStorage1->BindFloat(
+        w.FormStorage().BindFloat(
             "seImageRatio_Value", [this] { return ratio.value(); }, [this](double v) { ratio.setValue(v); });
         w.show();
         QApplication::processEvents();
@@ -90,7 +90,7 @@ TEST_F(SettingsTest, RestoreAppliesPlacementOnlyWhenScreenAndRectangleFit)
             EXPECT_NE(w.frameGeometry().topLeft(), QPoint(730, 40));
         }
         EXPECT_EQ(w.isMaximized(), c.maximized);
-        EXPECT_EQ(w.taShowHints->isChecked(), !c.hintsRestored);
+        EXPECT_EQ(Action("taShowHints")->isChecked(), !c.hintsRestored);
         Destroy();
     }
 }
@@ -104,9 +104,9 @@ TEST_F(SettingsTest, OptionValuesAreReadWithTheControlsBounds)
     };
     const OptionCase cases[] = {
         {"taTWViewFullSize_Checked=false",
-         [](TfMain& w, SettingsTest&) { EXPECT_FALSE(w.taTWViewFullSize->isChecked()); }},
+         [](TfMain& w, SettingsTest&) { EXPECT_FALSE(w.findChild<QAction*>("taTWViewFullSize")->isChecked()); }},
         {"taTWViewFullSize_Checked=yes",
-         [](TfMain& w, SettingsTest&) { EXPECT_TRUE(w.taTWViewFullSize->isChecked()); }},
+         [](TfMain& w, SettingsTest&) { EXPECT_TRUE(w.findChild<QAction*>("taTWViewFullSize")->isChecked()); }},
         {"rgScanFor_ItemIndex=x", [](TfMain&, SettingsTest& t) { EXPECT_EQ(t.scanFor, 0); }},
         {"rgScanFor_ItemIndex=9", [](TfMain&, SettingsTest& t) { EXPECT_EQ(t.scanFor, 2); }},
         {"rgScanFor_ItemIndex=-1", [](TfMain&, SettingsTest& t) { EXPECT_EQ(t.scanFor, -1); }},
@@ -139,10 +139,10 @@ TEST_F(SettingsTest, FloatsKeepAFullStopInACommaLocale)
 TEST_F(SettingsTest, SavedOnceAtAnAllowedCloseElseAtDestruction)
 {
     OpenWith("");
-    Window().TWCatalogManager1->State = stAnalyzing;
+    Window().Manager().State = stAnalyzing;
     EXPECT_FALSE(Close()); // refused: nothing written
     EXPECT_EQ(qvtest::ReadFileBytes(ProgramFile("quorvane.ini")), "[TfMain]\r\n");
-    Window().TWCatalogManager1->State = stIdle;
+    Window().Manager().State = stIdle;
     Destroy(); // no allowed close: written at destruction
     EXPECT_EQ(qv::IniFile(ProgramFolder() + "quorvane.ini").ReadString("TfMain", "Visible", ""), "1");
 }

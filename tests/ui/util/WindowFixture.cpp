@@ -79,7 +79,7 @@ QStringList WindowFixture::LogLines() const
 
 QString WindowFixture::StatusText(int panel) const
 {
-    return window->StatusBar1->PanelText(panel);
+    return window->findChild<TStatusBar*>("StatusBar1")->PanelText(panel);
 }
 
 void WindowFixture::WriteProgramFile(const std::string& name, const std::string& content) const

@@ -1,6 +1,15 @@
 #pragma once
 
+// The window and the parts tests reach through it.
+#include "engine/tree/TTWCatalogManager.h"
+#include "ui/databases/TDatabasesPage.h"
+#include "ui/frame/StatusBar.h"
 #include "ui/frame/TfMain.h"
+#include "ui/panes/PicturePanes.h"
+#include "ui/panes/TodaImage.h"
+#include "ui/review/DupeReview.h"
+#include "ui/review/TDupePage.h"
+#include "ui/runs/RunProgress.h"
 #include "ui/util/ScriptedUiServices.h"
 #include "util/ScopedEnv.h"
 #include "util/TempDriveC.h"

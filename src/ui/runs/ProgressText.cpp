@@ -1,4 +1,4 @@
-#include "ui/frame/ProgressText.h"
+#include "ui/runs/ProgressText.h"
 
 #include <algorithm>
 #include <cmath>

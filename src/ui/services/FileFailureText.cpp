@@ -1,6 +1,6 @@
-#include "ui/frame/FileFailureText.h"
+#include "ui/services/FileFailureText.h"
 
-#include "ui/frame/SlotGuard.h"
+#include "ui/services/SlotGuard.h"
 
 namespace qv {
 

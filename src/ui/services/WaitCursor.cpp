@@ -1,4 +1,4 @@
-#include "ui/frame/WaitCursor.h"
+#include "ui/services/WaitCursor.h"
 
 #include <QApplication>
 #include <QCursor>

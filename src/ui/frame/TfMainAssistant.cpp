@@ -19,7 +19,7 @@ void TfMain::BuildAssistantPane()
     connect(ToolWinAssistant, &ToolWindowAssistant::closed, this, [this] { ToolWinAssistantClose(ToolWinAssistant); });
     // The window's own menu of docks shows and hides the pane too: the command follows it.
     connect(ToolWinAssistant->toggleViewAction(), &QAction::triggered, this,
-            [this](bool shown) { taAssistant->setChecked(shown); });
+            [this](bool shown) { Commands.taAssistant->setChecked(shown); });
     connect(ToolWinAssistant->Pane(), &AssistantPane::resized, this,
             [this] { ToolWinAssistantResize(ToolWinAssistant); });
 }
@@ -33,17 +33,17 @@ void TfMain::LoadAssistantPage()
 // trigger and the start-up call only apply the command's state.
 void TfMain::taAssistantExecute(QObject* /*Sender*/)
 {
-    ToolWinAssistant->setVisible(taAssistant->isChecked());
+    ToolWinAssistant->setVisible(Commands.taAssistant->isChecked());
 }
 
 void TfMain::taShowHintsExecute(QObject* /*Sender*/)
 {
-    ApplicationHints::Instance().SetShowHint(taShowHints->isChecked());
+    ApplicationHints::Instance().SetShowHint(Commands.taShowHints->isChecked());
 }
 
 void TfMain::ToolWinAssistantClose(QObject* /*Sender*/)
 {
-    taAssistant->setChecked(false);
+    Commands.taAssistant->setChecked(false);
 }
 
 void TfMain::ToolWinAssistantResize(QObject* /*Sender*/)

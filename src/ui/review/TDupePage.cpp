@@ -1,16 +1,16 @@
-#include "ui/frame/TfMain.h"
+#include "ui/review/TDupePage.h"
 
 #include "ui/assistant/ApplicationHints.h"
+#include "ui/commands/TCommands.h"
 #include "ui/panes/PicturePanes.h"
 #include "ui/review/DupeReview.h"
 #include "ui/review/DupeTreeList.h"
 #include "ui/review/ReviewGlyphs.h"
 #include "ui/settings/TFormStorage.h"
+#include "ui/widgets/FirstPaneSize.h"
 #include "ui/widgets/TreeListAdapter.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -18,7 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <utility>
 
 // The duplicate page: the list of duplicate groups beside its navy side panel, over the two
 // picture panes.
@@ -71,41 +71,41 @@ QToolButton* GlyphButton(QWidget* panel, const char* name, QAction* command, Rev
     return button;
 }
 
-// Applies a height asked for before the page was laid out once it is, so that the list does not
-// start out squeezed by the hidden page's size.
-class PendingHeight : public QObject
-{
-  public:
-    explicit PendingHeight(TfMain* form) : QObject(form->Splitter2), m_form(form)
-    {
-        form->Splitter2->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && m_form->PendingDupeListHeight >= 0 &&
-            m_form->Splitter2->isVisible())
-            m_form->SetDupeListHeight(m_form->PendingDupeListHeight);
-        return false;
-    }
-
-  private:
-    TfMain* m_form;
-};
-
 } // namespace
 
-void TfMain::BuildTwinsiftPage()
+TDupePage::TDupePage(QWidget* page, TTWCatalogManager& manager, TFormStorage& storage, const TCommands& commands,
+                     std::function<bool()> DeleteToRecycle)
+    : QObject(page), m_viewFullSize(commands.taTWViewFullSize), m_viewSideBySide(commands.taTWViewSideBySide)
 {
-    auto* layout = new QVBoxLayout(pgTwinsift);
+    auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    Splitter2 = new QSplitter(Qt::Vertical, pgTwinsift);
+    Splitter2 = new QSplitter(Qt::Vertical, page);
     Splitter2->setObjectName("Splitter2");
     Splitter2->setChildrenCollapsible(false);
     layout->addWidget(Splitter2);
 
     pDupeList = new QWidget(Splitter2);
     pDupeList->setObjectName("pDupeList");
+    BuildSidePanel(commands);
+    BuildPanes(commands);
+
+    Splitter2->addWidget(pDupeList);
+    Splitter2->addWidget(pImages);
+    Splitter2->setStretchFactor(0, 0);
+    Splitter2->setStretchFactor(1, 1);
+    // The list's height holds whether or not the page was shown, and however small the window
+    // was meanwhile; the picture panes keep their least height on the screen.
+    m_listHeight = new FirstPaneSize(Splitter2, 200);
+    storage.BindInteger(
+        "pDupeList_Height", [this] { return DupeListHeight(); }, [this](int height) { SetDupeListHeight(height); });
+
+    DupeReview = new TDupeReview(manager, tlDupeList, pImages, this);
+    DupeReview->DeleteToRecycle = std::move(DeleteToRecycle);
+    ConnectCommands(commands);
+}
+
+void TDupePage::BuildSidePanel(const TCommands& commands)
+{
     auto* row = new QHBoxLayout(pDupeList);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -125,12 +125,12 @@ void TfMain::BuildTwinsiftPage()
     bold.setPixelSize(20);
     label->setFont(bold);
     label->setGeometry(4, 2, 113, 52);
-    PanelButton(Panel9, "ToolbarButton971", taAnalyzeAll, "分析所有图片", {4, 64, 113, 22});
-    PanelButton(Panel9, "tbbStartDupescan", taDoScan, taDoScan->text(), {4, 92, 113, 22});
-    GlyphButton(Panel9, "tbbMark", taTWMarkDelete, ReviewGlyph::Mark, 4, 124);
-    GlyphButton(Panel9, "tbbDelete", taTWDelete, ReviewGlyph::Delete, 33, 124);
-    GlyphButton(Panel9, "tbbSpam", taTWMarkAsSpam, ReviewGlyph::Spam, 62, 124);
-    GlyphButton(Panel9, "tbbNotDupes", taTWMarkNotDupe, ReviewGlyph::NotDupe, 91, 124);
+    PanelButton(Panel9, "ToolbarButton971", commands.taAnalyzeAll, "分析所有图片", {4, 64, 113, 22});
+    PanelButton(Panel9, "tbbStartDupescan", commands.taDoScan, commands.taDoScan->text(), {4, 92, 113, 22});
+    GlyphButton(Panel9, "tbbMark", commands.taTWMarkDelete, ReviewGlyph::Mark, 4, 124);
+    GlyphButton(Panel9, "tbbDelete", commands.taTWDelete, ReviewGlyph::Delete, 33, 124);
+    GlyphButton(Panel9, "tbbSpam", commands.taTWMarkAsSpam, ReviewGlyph::Spam, 62, 124);
+    GlyphButton(Panel9, "tbbNotDupes", commands.taTWMarkNotDupe, ReviewGlyph::NotDupe, 91, 124);
     row->addWidget(Panel9);
 
     tlDupeList = new DupeTreeList(pDupeList);
@@ -138,55 +138,57 @@ void TfMain::BuildTwinsiftPage()
     tlDupeList->setFrameShape(QFrame::NoFrame);
     row->addWidget(tlDupeList, 1);
 
-    pmTwinsiftList = new QMenu(this);
+    pmTwinsiftList = new QMenu(pDupeList);
     pmTwinsiftList->setObjectName("pmTwinsiftList");
-    pmTwinsiftList->addActions({taTWMarkDelete, taTWDelete, taTWMarkAsSpam, taTWMarkNotDupe, taTWCopyFile,
-                                taTWMoveRenameFile, taTWRemoveFromList});
+    pmTwinsiftList->addActions({commands.taTWMarkDelete, commands.taTWDelete, commands.taTWMarkAsSpam,
+                                commands.taTWMarkNotDupe, commands.taTWCopyFile, commands.taTWMoveRenameFile,
+                                commands.taTWRemoveFromList});
     pmTwinsiftList->addSeparator();
-    pmTwinsiftList->addAction(taTWDeleteMarked);
+    pmTwinsiftList->addAction(commands.taTWDeleteMarked);
     tlDupeList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tlDupeList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { pmTwinsiftList->popup(tlDupeList->viewport()->mapToGlobal(pos)); });
+}
 
+void TDupePage::BuildPanes(const TCommands& commands)
+{
     pImages = new TPicturePanes(Splitter2);
     pImages->setMinimumHeight(kMinPicturePaneHeight);
-    sbBase = pImages->sbBase;
-    sbThumbs = pImages->sbThumbs;
-    ImageBase = pImages->ImageBase;
-    ImageThumbs = pImages->ImageThumbs;
-    pmImageView = new QMenu(this);
+    pmImageView = new QMenu(pImages);
     pmImageView->setObjectName("pmImageView");
-    pmImageView->addActions({taTWViewFullSize, taTWViewSideBySide});
+    pmImageView->addActions({commands.taTWViewFullSize, commands.taTWViewSideBySide});
     pImages->SetImageViewMenu(pmImageView);
-
-    Splitter2->addWidget(pDupeList);
-    Splitter2->addWidget(pImages);
-    Splitter2->setStretchFactor(0, 0);
-    Splitter2->setStretchFactor(1, 1);
-    new PendingHeight(this);
-    SetDupeListHeight(200);
-    FormStorage1->BindInteger(
-        "pDupeList_Height", [this] { return DupeListHeight(); }, [this](int height) { SetDupeListHeight(height); });
-
-    DupeReview = new TDupeReview(*TWCatalogManager1, tlDupeList, pImages, this);
-    DupeReview->DeleteToRecycle = [this] {
-        const auto* box = findChild<QCheckBox*>("cbDeleteToRecycle");
-        return box && box->isChecked();
-    };
 }
 
-int TfMain::DupeListHeight() const
+void TDupePage::ConnectCommands(const TCommands& commands)
 {
-    return PendingDupeListHeight >= 0 ? PendingDupeListHeight : Splitter2->sizes().value(0);
+    ConnectCommand(commands.taTWMarkDelete, this, [this] { DupeReview->taTWMarkDeleteExecute(); });
+    ConnectCommand(commands.taTWDelete, this, [this] { DupeReview->taTWDeleteExecute(); });
+    ConnectCommand(commands.taTWRemoveFromList, this, [this] { DupeReview->taTWRemoveFromListExecute(); });
+    ConnectCommand(commands.taTWDeleteMarked, this, [this] { DupeReview->taTWDeleteMarkedExecute(); });
+    // Qt has already flipped the check state when the user triggers a view command.
+    ConnectCommand(commands.taTWViewFullSize, this, [this] { pImages->ApplyFullSize(m_viewFullSize->isChecked()); });
+    ConnectCommand(commands.taTWViewSideBySide, this,
+                   [this] { pImages->ApplySideBySide(m_viewSideBySide->isChecked()); });
 }
 
-void TfMain::SetDupeListHeight(int height)
+void TDupePage::ApplyViews()
 {
-    if (!Splitter2->isVisible()) {
-        PendingDupeListHeight = height;
-        return;
-    }
-    PendingDupeListHeight = -1;
-    const int total = Splitter2->height() - Splitter2->handleWidth();
-    Splitter2->setSizes({height, std::max(0, total - height)});
+    pImages->ApplyFullSize(m_viewFullSize->isChecked());
+    pImages->ApplySideBySide(m_viewSideBySide->isChecked());
+}
+
+void TDupePage::ClearDupeList()
+{
+    DupeReview->ClearDupeList();
+}
+
+int TDupePage::DupeListHeight() const
+{
+    return m_listHeight->Size();
+}
+
+void TDupePage::SetDupeListHeight(int height)
+{
+    m_listHeight->SetSize(height);
 }

@@ -1,18 +1,21 @@
-#include "ui/frame/TfMain.h"
+#include "ui/runs/TRunCommands.h"
 
 #include "engine/tree/TTWCatalog.h"
+#include "engine/tree/TTWCatalogManager.h"
 #include "engine/tree/TTWRootNode.h"
 #include "platform/StreamErrors.h"
 #include "support/gWorldGlobal.h"
-#include "ui/frame/StatusBar.h"
-#include "ui/frame/WaitCursor.h"
+#include "ui/commands/TCommands.h"
 #include "ui/logs/LogPage.h"
 #include "ui/runs/ClosingSteps.h"
+#include "ui/runs/RunProgress.h"
 #include "ui/services/AppMessageDlg.h"
-#include "ui/widgets/TreeListAdapter.h"
+#include "ui/services/WaitCursor.h"
 
-#include <QMenu>
-#include <QToolButton>
+#include <QAction>
+#include <QString>
+
+#include <utility>
 
 // Refresh and analysis commands of the databases page.
 
@@ -28,58 +31,68 @@ const char* const kAnalyzeWithoutRow = "请选择一个文件夹再分析       
 
 } // namespace
 
-bool TfMain::IsOpen(const TTWCatalog* catalog) const
+TRunCommands::TRunCommands(QObject* parent, const Parts& parts, const TCommands& commands, FrameHooks hooks)
+    : QObject(parent), m_parts(parts), m_hooks(std::move(hooks))
 {
-    return catalog && TWCatalogManager1->Catalogs.IndexOf(catalog) >= 0;
+    ConnectCommand(commands.taRefreshDatabases, this, [this] { taRefreshDatabasesExecute(); });
+    ConnectCommand(commands.taForceRefresh, this, [this] { taForceRefreshExecute(); });
+    ConnectCommand(commands.taAnalyzeAll, this, [this] { taAnalyzeAllExecute(); });
+    ConnectCommand(commands.taForceAnalyze, this, [this] { taForceAnalyzeExecute(); });
+    ConnectCommand(commands.taDoScan, this, [this] { taDoScanExecute(); });
 }
 
-void TfMain::SaveForcedDatabase(TTWCatalog* catalog)
+bool TRunCommands::IsOpen(const TTWCatalog* catalog) const
+{
+    return catalog && m_parts.manager.Catalogs.IndexOf(catalog) >= 0;
+}
+
+void TRunCommands::SaveForcedDatabase(TTWCatalog* catalog)
 {
     try {
         catalog->SaveToFile(catalog->FileName);
     } catch (const qv::EFCreateError& e) {
         // The results stay in memory for the next save; the log tells why this one failed.
-        pLogs->LogError(e.what(), catalog->FileName);
+        m_parts.logs.LogError(e.what(), catalog->FileName);
     }
 }
 
-TDatabasesPage::DatabaseRow TfMain::ForcedRunRow(const char* withoutRow)
+TDatabasesPage::DatabaseRow TRunCommands::ForcedRunRow(const char* withoutRow)
 {
-    if (TWCatalogManager1->Runs().Running())
+    if (m_parts.manager.Runs().Running())
         return {};
-    const TDatabasesPage::DatabaseRow row = DatabasesPage->FocusedDatabaseRow();
+    const TDatabasesPage::DatabaseRow row = m_parts.databases.FocusedDatabaseRow();
     if (!row.Focused)
         AppMessageDlg(withoutRow, qv::MsgDlgType::Error, qv::mbOK, 0);
     return row;
 }
 
-void TfMain::BeginBusy()
+void TRunCommands::BeginBusy()
 {
     qv::StartWait();
-    EnablePageActions(false);
+    m_hooks.EnablePageActions(false);
 }
 
-void TfMain::EndBusy()
+void TRunCommands::EndBusy()
 {
-    EnablePageActions(true);
+    m_hooks.EnablePageActions(true);
     qv::StopWait();
     qv::Services().Beep();
 }
 
-void TfMain::taRefreshDatabasesExecute(QObject* /*Sender*/)
+void TRunCommands::taRefreshDatabasesExecute()
 {
-    if (TWCatalogManager1->Runs().Running())
+    if (m_parts.manager.Runs().Running())
         return;
     BeginBusy();
     WithClosingSteps(
         [&] {
-            TWCatalogManager1->RefreshAll();
-            DatabasesPage->RefreshDatabaseTree();
+            m_parts.manager.RefreshAll();
+            m_parts.databases.RefreshDatabaseTree();
         },
         [&] { EndBusy(); });
 }
 
-void TfMain::taForceRefreshExecute(QObject* /*Sender*/)
+void TRunCommands::taForceRefreshExecute()
 {
     const TDatabasesPage::DatabaseRow row = ForcedRunRow(kRefreshWithoutRow);
     if (!row.Catalog && !row.Root)
@@ -91,33 +104,33 @@ void TfMain::taForceRefreshExecute(QObject* /*Sender*/)
                 row.Catalog->Refresh(true);
             else
                 row.Root->Refresh(true);
-            TWCatalogManager1->UpdateCounts();
-            DatabasesPage->RefreshDatabaseTree();
+            m_parts.manager.UpdateCounts();
+            m_parts.databases.RefreshDatabaseTree();
         },
         [&] { EndBusy(); });
 }
 
-void TfMain::taAnalyzeAllExecute(QObject* /*Sender*/)
+void TRunCommands::taAnalyzeAllExecute()
 {
-    TTWCatalogManager& manager = *TWCatalogManager1;
+    TTWCatalogManager& manager = m_parts.manager;
     if (manager.Runs().Running())
         return;
     BeginBusy();
     WithClosingSteps(
         [&] {
-            pLogs->LogEvent(kAnalyzeAllStarts);
+            m_parts.logs.LogEvent(kAnalyzeAllStarts);
             manager.RefreshAll();
             manager.UpdateCounts();
-            StartProgress(manager.Counts.Files);
+            m_parts.progress.Start(manager.Counts.Files);
             manager.Cancelled = false;
             manager.AnalyzeAll(true, true);
             manager.SaveToFile(gWorldGlobal::HomeDir + "default.twc");
-            DatabasesPage->RefreshDatabaseTree();
+            m_parts.databases.RefreshDatabaseTree();
         },
         [&] { CloseAnalysis(kAnalyzeAllEnds); });
 }
 
-void TfMain::taForceAnalyzeExecute(QObject* /*Sender*/)
+void TRunCommands::taForceAnalyzeExecute()
 {
     const TDatabasesPage::DatabaseRow row = ForcedRunRow(kAnalyzeWithoutRow);
     if (!row.Catalog && !row.Root)
@@ -125,56 +138,40 @@ void TfMain::taForceAnalyzeExecute(QObject* /*Sender*/)
     BeginBusy();
     WithClosingSteps(
         [&] {
-            pLogs->LogEvent(kForceAnalyzeStarts);
-            TWCatalogManager1->Cancelled = false;
+            m_parts.logs.LogEvent(kForceAnalyzeStarts);
+            m_parts.manager.Cancelled = false;
             // The engine refuses to free databases and folders while they run, and nothing runs
             // between the steps, so the row's objects live until the end; the save still checks.
             TTWCatalog* catalog = row.Catalog ? row.Catalog : row.Root->Catalog;
             if (row.Catalog) {
                 row.Catalog->Refresh(true);
-                StartProgress(row.Catalog->Counts.Files);
+                m_parts.progress.Start(row.Catalog->Counts.Files);
                 row.Catalog->Analyze(true, true, true);
             } else {
                 row.Root->Refresh(true);
                 if (catalog)
                     catalog->UpdateCounts();
-                StartProgress(row.Root->Counts.Files);
+                m_parts.progress.Start(row.Root->Counts.Files);
                 row.Root->Analyze(true, true, true);
             }
             if (IsOpen(catalog))
                 SaveForcedDatabase(catalog);
-            TWCatalogManager1->UpdateCounts();
-            DatabasesPage->RefreshDatabaseTree();
+            m_parts.manager.UpdateCounts();
+            m_parts.databases.RefreshDatabaseTree();
         },
         [&] { CloseAnalysis(kForceAnalyzeEnds); });
 }
 
-void TfMain::StartProgress(std::int32_t max)
+void TRunCommands::ClearProgressPanels()
 {
-    FProgressPos = 0;
-    FProgressMax = max;
-    FProgressStart = qv::NowDateTime();
+    m_hooks.SetStatusText(2, QString());
+    m_hooks.SetStatusText(3, QString());
 }
 
-void TfMain::CloseAnalysis(const char* endLine)
+void TRunCommands::CloseAnalysis(const char* endLine)
 {
-    StatusBar1->SetPanelText(2, QString());
-    StatusBar1->SetPanelText(3, QString());
+    ClearProgressPanels();
     // The run clears the cancel request when it starts: one left now came during it.
-    pLogs->LogEvent(TWCatalogManager1->GetCancelled() ? kAnalysisCancelled : endLine);
+    m_parts.logs.LogEvent(m_parts.manager.GetCancelled() ? kAnalysisCancelled : endLine);
     EndBusy();
-}
-
-void TfMain::BuildRunButtons()
-{
-    pmDatabasesAnalyze = new QMenu(this);
-    pmDatabasesAnalyze->setObjectName(QStringLiteral("pmDatabasesAnalyze"));
-    pmDatabasesAnalyze->addActions({taRefreshDatabases, taForceRefresh});
-    pmDatabasesAnalyze->addSeparator();
-    pmDatabasesAnalyze->addActions({taAnalyzeAll, taForceAnalyze});
-    // The databases page runs its split button's own part; the drop-down part is this menu.
-    if (auto* split = findChild<QToolButton*>(QStringLiteral("tbbRefreshDatabases"))) {
-        split->setMenu(pmDatabasesAnalyze);
-        split->setPopupMode(QToolButton::MenuButtonPopup);
-    }
 }

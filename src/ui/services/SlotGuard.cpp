@@ -1,4 +1,4 @@
-#include "ui/frame/SlotGuard.h"
+#include "ui/services/SlotGuard.h"
 
 #include "ui/services/UiServices.h"
 

@@ -1,0 +1,36 @@
+#include "ui/widgets/FirstPaneSize.h"
+
+#include <QEvent>
+#include <QSplitter>
+
+#include <algorithm>
+
+FirstPaneSize::FirstPaneSize(QSplitter* splitter, int size) : QObject(splitter), m_splitter(splitter), m_size(size)
+{
+    splitter->installEventFilter(this);
+    connect(splitter, &QSplitter::splitterMoved, this, [this] { m_size = m_splitter->sizes().value(0); });
+    Apply();
+}
+
+void FirstPaneSize::SetSize(int size)
+{
+    m_size = size;
+    Apply();
+}
+
+bool FirstPaneSize::eventFilter(QObject* /*watched*/, QEvent* event)
+{
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        Apply();
+    return false;
+}
+
+void FirstPaneSize::Apply()
+{
+    // A hidden splitter has no size of its own yet: it takes the value once it is shown.
+    if (!m_splitter->isVisible())
+        return;
+    const int length = m_splitter->orientation() == Qt::Horizontal ? m_splitter->width() : m_splitter->height();
+    const int rest = length - m_splitter->handleWidth() - m_size;
+    m_splitter->setSizes({m_size, std::max(rest, 1)});
+}
