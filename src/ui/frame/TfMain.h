@@ -3,6 +3,7 @@
 #include "engine/tree/TTWState.h"
 #include "platform/MessageBox.h"
 #include "ui/commands/TCommands.h"
+#include "ui/runs/ProgressText.h"
 
 #include <QMainWindow>
 
@@ -99,6 +100,8 @@ class TfMain : public QMainWindow
     // Draws panel 2 (progress); Left..Right and Top..Bottom are the panel's edges, right and bottom excluded.
     void StatusBar1DrawPanel(QPainter& canvas, int panel, int Left, int Top, int Right, int Bottom);
     void StatusBar1Resize();
+    // Panels 2 and 3: files or groups done of all, time taken and estimated in the given form.
+    void ShowProgress(qv::TimeForm form);
 
     // --- Assistant pane and hints (TfMainAssistant.cpp)
     void BuildAssistantPane();

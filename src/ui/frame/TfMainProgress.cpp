@@ -38,6 +38,17 @@ void TfMain::TWCatalogManager1StateChange(TObject* /*Sender*/, TTWState State)
         QTimer::singleShot(0, this, [this] { UpdateRunCommands(); });
 }
 
+void TfMain::ShowProgress(qv::TimeForm form)
+{
+    const TRunProgress& progress = *RunProgress;
+    StatusBar1->SetPanelText(
+        2, QString::fromStdString(qv::ProgressCountText(progress.FProgressPos, progress.FProgressMax)));
+    const TDateTime elapsed = qv::NowDateTime() - progress.FProgressStart;
+    const TDateTime total = EstimateTotalTime(static_cast<std::uint32_t>(std::max(progress.FProgressPos, 0)),
+                                              static_cast<std::uint32_t>(std::max(progress.FProgressMax, 0)), elapsed);
+    StatusBar1->SetPanelText(3, QString::fromStdString(qv::ProgressTimeText(elapsed, total, form)));
+}
+
 void TfMain::TWCatalogManager1AnalyzeFile(TTWFileNode* /*FileNode*/, bool /*addfileinfo*/, bool /*addImageInfo*/,
                                           bool& /*DoInherit*/)
 {
@@ -48,15 +59,7 @@ void TfMain::TWCatalogManager1AnalyzeFile(TTWFileNode* /*FileNode*/, bool /*addf
         if (qv::TicksBetween(progress.LastProgressTick, t) > 250) {
             progress.LastProgressTick = t;
             ++progress.FProgressPos;
-            StatusBar1->SetPanelText(
-                2, QString::fromStdString(qv::ProgressCountText(progress.FProgressPos, progress.FProgressMax)));
-            const TDateTime elapsed = qv::NowDateTime() - progress.FProgressStart;
-            StatusBar1->SetPanelText(
-                3, QString::fromStdString(qv::ProgressTimeText(
-                       elapsed,
-                       EstimateTotalTime(static_cast<std::uint32_t>(std::max(progress.FProgressPos, 0)),
-                                         static_cast<std::uint32_t>(std::max(progress.FProgressMax, 0)), elapsed),
-                       qv::TimeForm::TwoDigitMinutes)));
+            ShowProgress(qv::TimeForm::TwoDigitMinutes);
             // The file may be freed by a command that runs here; nothing below uses it.
             QApplication::processEvents();
         } else {
@@ -89,15 +92,7 @@ void TfMain::TWCatalogManager1DupeProgress(std::int32_t aCurrent, std::int32_t a
     progress.FProgressMax = aMax;
     try {
         if (aCurrent % 10 == 0) {
-            StatusBar1->SetPanelText(
-                2, QString::fromStdString(qv::ProgressCountText(progress.FProgressPos, progress.FProgressMax)));
-            const TDateTime elapsed = qv::NowDateTime() - progress.FProgressStart;
-            StatusBar1->SetPanelText(
-                3, QString::fromStdString(qv::ProgressTimeText(
-                       elapsed,
-                       EstimateTotalTime(static_cast<std::uint32_t>(std::max(progress.FProgressPos, 0)),
-                                         static_cast<std::uint32_t>(std::max(aMax, 0)), elapsed),
-                       qv::TimeForm::OneDigitMinutes)));
+            ShowProgress(qv::TimeForm::OneDigitMinutes);
             QApplication::processEvents();
         }
     } catch (...) {
