@@ -7,21 +7,25 @@
 # The three builds compile side by side, so that no core waits on the slow end of another build:
 # the sanitizer build in the foreground, since its tests take longest, the other two at a lower
 # priority, their output kept in a log beside them and shown if they fail. Tests always run at the
-# normal priority, so that a build going on beside them does not slow them.
+# normal priority, so that a build going on beside them does not slow them; the last two test runs
+# go side by side.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/check-format.sh
 jobs=$(nproc)
 
-# Runs a command at a lower priority, in a process group of its own that ends with this script,
-# with its output in a log; finished waits for it and shows the log if it failed.
+# Runs a command at a lower priority with its output in a log, in a process group of its own
+# (job control) that is stopped if this script stops; finished waits for it and shows the log if
+# it failed. The group stays in this session: the scheduler weighs sessions against each other
+# before it weighs priorities, so a session of its own would not be lower.
+set -m
 background_pids=()
 trap 'for p in "${background_pids[@]}"; do kill -- "-$p" 2>/dev/null || true; done' EXIT
 background() {
     local log=$1
     shift
-    setsid nice -n 10 bash -c "set -e; $*" >"$log" 2>&1 &
+    nice -n 10 bash -c "set -e; $*" >"$log" 2>&1 &
     background_pids+=("$!")
 }
 finished() {
@@ -31,6 +35,7 @@ finished() {
         echo "failed; its output is above and in $log" >&2
         exit 1
     fi
+    tail -n 1 "$log"
 }
 
 mkdir -p build-test build-tsan
@@ -51,8 +56,11 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 finished "$test_pid" build-test/test-sh.log
-ctest --test-dir build-test --output-on-failure -j "$jobs"
-
 finished "$tsan_pid" build-tsan/test-sh.log
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --no-tests=error -j "$jobs" \
-    -R '^(CancelFromThreadTest|AnalysisPipelineTest|AnalysisDifferentialTest)[.]'
+    -R '^(CancelFromThreadTest|AnalysisPipelineTest|AnalysisDifferentialTest)[.]' >build-tsan/ctest.log 2>&1 &
+tsan_pid=$!
+background_pids+=("$tsan_pid")
+ctest --test-dir build-test --output-on-failure -j "$jobs"
+finished "$tsan_pid" build-tsan/ctest.log
+cat build-tsan/ctest.log
