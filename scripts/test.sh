@@ -35,7 +35,7 @@ finished() {
         echo "failed; its output is above and in $log" >&2
         exit 1
     fi
-    tail -n 1 "$log"
+    tail -n 3 "$log"
 }
 
 mkdir -p build-test build-tsan
@@ -63,4 +63,3 @@ tsan_pid=$!
 background_pids+=("$tsan_pid")
 ctest --test-dir build-test --output-on-failure -j "$jobs"
 finished "$tsan_pid" build-tsan/ctest.log
-cat build-tsan/ctest.log
