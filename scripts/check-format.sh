@@ -14,10 +14,11 @@ if [ "${1:-}" = "--fix" ]; then
     exit 0
 fi
 
-bad=()
-for f in "${files[@]}"; do
-    clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || bad+=("$f")
-done
+# Batches of files side by side: starting clang-format costs more than checking one file. A batch
+# that fails is checked again file by file, to name the files.
+mapfile -t bad < <(printf '%s\0' "${files[@]}" | xargs -0 -n 32 -P "$(nproc)" sh -c '
+    clang-format --dry-run --Werror "$@" >/dev/null 2>&1 && exit 0
+    for f; do clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"; done' sh | sort)
 if [ ${#bad[@]} -gt 0 ]; then
     printf 'Not formatted as .clang-format says (scripts/check-format.sh --fix formats them):\n' >&2
     printf '    %s\n' "${bad[@]}" >&2
