@@ -7,11 +7,11 @@ set -euo pipefail
 program=$1
 build=$2
 if [ "${QV_SMOKE_INSIDE:-}" != 1 ]; then
-    for tool in xvfb-run xdotool strace; do
+    for tool in Xvfb xdotool strace; do
         command -v $tool >/dev/null || { echo "$tool missing"; exit 77; }
     done
     export QV_SMOKE_INSIDE=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+    exec "$(dirname "$0")/WithXvfb.sh" 1024x768x24 "$0" "$@"
 fi
 
 pid=""

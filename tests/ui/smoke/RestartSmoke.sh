@@ -8,11 +8,11 @@
 set -euo pipefail
 program=$1
 if [ "${QV_SMOKE_INSIDE:-}" != 1 ]; then
-    for tool in xvfb-run xdotool openbox; do
+    for tool in Xvfb xdotool openbox; do
         command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
     done
     export QV_SMOKE_INSIDE=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+    exec "$(dirname "$0")/WithXvfb.sh" 1280x1024x24 "$0" "$@"
 fi
 
 pid=""
