@@ -8,7 +8,8 @@
 # the sanitizer build in the foreground, since its tests take longest, the other two at a lower
 # priority, their output kept in a log beside them and shown if they fail. Tests always run at the
 # normal priority, so that a build going on beside them does not slow them; the last two test runs
-# go side by side.
+# go side by side. The sanitizer builds compile the program's sources in batches; the optimised
+# build compiles each file on its own, so that each still includes what it uses.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -45,11 +46,12 @@ background build-test/test-sh.log \
 test_pid=$!
 background build-tsan/test-sh.log \
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_WERROR=ON -DQUORVANE_SANITIZE_THREAD=ON \
+    -DQUORVANE_UNITY_SOURCES=ON \
     -DQUORVANE_BUILD_BENCH=OFF ";" \
     cmake --build build-tsan -j "$jobs" --target CancelFromThreadTest AnalysisPipelineTest AnalysisDifferentialTest
 tsan_pid=$!
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_WERROR=ON -DQUORVANE_SANITIZE=ON \
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_WERROR=ON -DQUORVANE_SANITIZE=ON -DQUORVANE_UNITY_SOURCES=ON \
     -DQUORVANE_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -193,7 +193,7 @@ void Prepare(DecodeState* s, std::span<const std::uint8_t> Data, qv::ByteSource*
 }
 
 // How a picture is decoded, read from its header.
-struct Plan
+struct DecodePlan
 {
     bool grey = false;
     int refusal = 0;          // libjpeg's message number when the picture is refused before decoding
@@ -202,8 +202,8 @@ struct Plan
 
 // Reads the header and sets the decoding up. Greyscale pictures go through libjpeg's colour
 // quantisation for signatures (QuantizeGrey) and stay plain grey levels for display.
-Plan ReadPlan(jpeg_decompress_struct* cinfo, int& Width, int& Height, int MinWidth, int MinHeight, bool ReducedScale,
-              bool QuantizeGrey)
+DecodePlan ReadPlan(jpeg_decompress_struct* cinfo, int& Width, int& Height, int MinWidth, int MinHeight,
+                    bool ReducedScale, bool QuantizeGrey)
 {
     jpeg_read_header(cinfo, TRUE);
     Width = static_cast<int>(cinfo->image_width);
@@ -218,7 +218,7 @@ Plan ReadPlan(jpeg_decompress_struct* cinfo, int& Width, int& Height, int MinWid
     cinfo->do_fancy_upsampling = TRUE;
     cinfo->do_block_smoothing = TRUE;
     cinfo->buffered_image = FALSE;
-    Plan plan;
+    DecodePlan plan;
     plan.grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
     if (plan.grey) {
         cinfo->out_color_space = JCS_GRAYSCALE;
@@ -261,7 +261,7 @@ qv::Bitmap Decode(std::span<const std::uint8_t> Data, qv::ByteSource* Source, in
     }
 
     Prepare(s, Data, Source);
-    const Plan plan = ReadPlan(cinfo, Width, Height, MinWidth, MinHeight, ReducedScale, QuantizeGrey);
+    const DecodePlan plan = ReadPlan(cinfo, Width, Height, MinWidth, MinHeight, ReducedScale, QuantizeGrey);
     if (plan.refusal != 0)
         throw qv::PictureError("JPEG 错误 #" + std::to_string(plan.refusal));
     s->bitmap.resize(static_cast<int>(cinfo->output_width), static_cast<int>(cinfo->output_height));
@@ -332,6 +332,6 @@ std::uint64_t qv::JpegDecodeMemory(std::span<const std::uint8_t> Data, int MinWi
     Prepare(s, Data, nullptr);
     int width = 0;
     int height = 0;
-    const Plan plan = ReadPlan(&s->cinfo, width, height, MinWidth, MinHeight, ReducedScale, true);
+    const DecodePlan plan = ReadPlan(&s->cinfo, width, height, MinWidth, MinHeight, ReducedScale, true);
     return plan.refusal == 0 ? plan.memory : 0;
 }

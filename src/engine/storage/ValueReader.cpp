@@ -10,13 +10,13 @@
 namespace qv {
 
 namespace {
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kReadBufferSize = 64 * 1024;
 } // namespace
 
 const char* const kInvalidValueMessage = "非法属性值";
 
 ValueReader::ValueReader(ByteSource& source, ValueReaderLimits limits)
-    : m_source(source), m_limits(limits), m_buffer(kBufferSize)
+    : m_source(source), m_limits(limits), m_buffer(kReadBufferSize)
 {
 }
 

@@ -10,12 +10,12 @@
 namespace qv {
 
 namespace {
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kWriteBufferSize = 64 * 1024;
 } // namespace
 
 ValueWriter::ValueWriter(ByteSink& sink) : m_sink(sink)
 {
-    m_buffer.reserve(kBufferSize);
+    m_buffer.reserve(kWriteBufferSize);
 }
 
 void ValueWriter::PutLE(std::uint64_t value, int bytes)

@@ -3,6 +3,7 @@
 #include "ui/settings/TFormStorage.h"
 #include "ui/widgets/RadioGroup.h"
 #include "ui/widgets/RangeSpinEdit.h"
+#include "ui/widgets/WindowColours.h"
 
 #include <QCheckBox>
 #include <QFont>
@@ -13,17 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QColor kNavy(0, 0, 128);
-const QColor kInfoBk(255, 255, 225);
-
-void Fill(QWidget* w, const QColor& colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, colour);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
 
 QCheckBox* CheckBox(QWidget* parent, const SearchOptionDefault& option, const char* caption, QRect at)
 {
@@ -72,7 +62,7 @@ ConfigurePage::ConfigurePage(QWidget* parent) : QWidget(parent)
     Panel7->setObjectName(QStringLiteral("Panel7"));
     Panel7->setFrameShape(QFrame::Panel);
     Panel7->setFrameShadow(QFrame::Raised);
-    Fill(Panel7, kNavy);
+    FillBackground(Panel7, kNavy);
     QFont panelFont(QStringLiteral("Arial"));
     panelFont.setPixelSize(13);
     Panel7->setFont(panelFont);
@@ -95,7 +85,7 @@ ConfigurePage::ConfigurePage(QWidget* parent) : QWidget(parent)
     Shape6->setObjectName(QStringLiteral("Shape6"));
     Shape6->setFrameShape(QFrame::NoFrame);
     Shape6->setFixedSize(190, 29);
-    Fill(Shape6, kNavy);
+    FillBackground(Shape6, kNavy);
 
     // The strip spans the top of the page and the shape keeps to its right edge inside the
     // strip's bevel; every other control stays where it is put.

@@ -2,6 +2,7 @@
 
 #include "ui/widgets/DirectoryEdit.h"
 #include "ui/widgets/TreeListAdapter.h"
+#include "ui/widgets/WindowColours.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,8 +17,6 @@
 
 namespace {
 
-const QColor kNavy(0, 0, 128);
-const QColor kInfoBk(255, 255, 225);
 const QString kSong = QStringLiteral("宋体");
 
 QFont Font(const QString& family, int pixels, bool bold = false)
@@ -34,21 +33,13 @@ template <class T> T* Named(T* widget, const char* name)
     return widget;
 }
 
-void Fill(QWidget* widget, const QColor& background)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, background);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
 // A navy header bar 31 pixels high with a white Arial font, holding a title on the left.
 QWidget* HeaderBar(QWidget* parent, const char* name, QLabel*& title, const char* titleName, const QString& text,
                    const QColor& titleColour)
 {
     QWidget* bar = Named(new QWidget(parent), name);
     bar->setFixedHeight(31);
-    Fill(bar, kNavy);
+    FillBackground(bar, kNavy);
     QPalette palette = bar->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     palette.setColor(QPalette::ButtonText, Qt::white);
@@ -84,7 +75,7 @@ QWidget* Shape(QWidget* bar, const char* name)
 {
     QWidget* shape = Named(new QWidget(bar), name);
     shape->setFixedSize(6, 25);
-    Fill(shape, kNavy);
+    FillBackground(shape, kNavy);
     bar->layout()->addWidget(shape);
     return shape;
 }
@@ -168,7 +159,7 @@ DatabasesPageWidgets BuildDatabasesPageWidgets(QWidget* page)
     detail->setSpacing(0);
 
     w.pDatabase = Named(new QWidget(w.pBackGrd), "pDatabase");
-    Fill(w.pDatabase, Qt::white);
+    FillBackground(w.pDatabase, Qt::white);
     w.pDatabase->setFixedHeight(117);
     w.Panel2 = HeaderBar(w.pDatabase, "Panel2", w.Label2, "Label2", QStringLiteral("数据库:"), kInfoBk);
     w.Shape1 = Shape(w.Panel2, "Shape1");
@@ -188,7 +179,7 @@ DatabasesPageWidgets BuildDatabasesPageWidgets(QWidget* page)
     detail->addWidget(w.pDatabase);
 
     w.pRootFolder = Named(new QWidget(w.pBackGrd), "pRootFolder");
-    Fill(w.pRootFolder, Qt::white);
+    FillBackground(w.pRootFolder, Qt::white);
     w.pRootFolder->setFixedHeight(159);
     w.Panel5 = HeaderBar(w.pRootFolder, "Panel5", w.Label3, "Label3", QStringLiteral("文件夹:"), Qt::white);
     w.Shape2 = Shape(w.Panel5, "Shape2");

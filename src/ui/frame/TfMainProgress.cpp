@@ -8,6 +8,7 @@
 #include "ui/logs/LogPage.h"
 #include "ui/runs/ProgressText.h"
 #include "ui/runs/RunProgress.h"
+#include "ui/widgets/WindowColours.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -18,7 +19,6 @@
 
 namespace {
 
-const QColor kNavy(0, 0, 128);
 const QColor kYellow(255, 255, 0);
 
 } // namespace

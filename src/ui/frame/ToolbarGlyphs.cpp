@@ -1,4 +1,5 @@
 #include "ui/frame/ToolbarGlyphs.h"
+#include "ui/widgets/WindowColours.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -9,7 +10,6 @@ namespace qv {
 namespace {
 
 constexpr int kSize = 32;
-const QColor kNavy(0, 0, 128);
 
 void DrawSearch(QPainter& p)
 {

@@ -9,6 +9,7 @@
 #include "ui/settings/TFormStorage.h"
 #include "ui/widgets/FirstPaneSize.h"
 #include "ui/widgets/TreeListAdapter.h"
+#include "ui/widgets/WindowColours.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -25,8 +26,6 @@
 
 namespace {
 
-const QColor kNavy(0, 0, 128);
-const QColor kInfoBk(255, 255, 225);
 const QColor kLightGreen(192, 220, 192); // 12639424
 // The picture panes never get lower than this, however the list is sized or the window shrinks.
 constexpr int kMinPicturePaneHeight = 120;
