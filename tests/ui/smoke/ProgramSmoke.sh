@@ -28,32 +28,12 @@ home=$XDG_DATA_HOME/quorvane
 "$dir/quorvane" &
 pid=$!
 
-# The window of a title once it is mapped, or nothing after about 20 seconds.
-wait_window() {
-    for _ in $(seq 1 100); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.2
-    done
-    return 1
-}
+. "$(dirname "$0")/UserSteps.sh"
 
-notice=$(wait_window '^确认$') || { echo "no start-up notice"; exit 1; }
-xdotool windowfocus --sync "$notice" key Return
-main=$(wait_window '^Quorvane 2$') || { echo "no main window"; exit 1; }
+main=$(answer_notice) || exit 1
 sleep 0.5
-xdotool windowfocus --sync "$main" key alt+f
-sleep 0.3
-xdotool key e
-for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-done
-if kill -0 "$pid" 2>/dev/null; then
-    echo "the program did not end"
-    exit 1
-fi
-wait "$pid"
+close_from_menu "$main"
+wait_end
 
 grep -q '^dbcount=0' "$home/default.twc" || { echo "catalog list not written"; exit 1; }
 grep -q '^\[TfMain\]' "$home/quorvane.ini" || { echo "settings not written"; exit 1; }
@@ -62,19 +42,6 @@ grep -q '^Visible=0' "$home/quorvane.ini" || { echo "settings not written at the
 [ "$(ls -A "$dir")" = quorvane ] || { echo "files written beside the program:" $(ls -A "$dir"); exit 1; }
 
 # ---- Home folder and installed program: begin ----------------------------------------------
-
-# Waits until the process has ended and checks its exit code.
-wait_end() {
-    for _ in $(seq 1 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.2
-    done
-    kill -0 "$pid" 2>/dev/null && { echo "the program did not end"; exit 1; }
-    local code=0
-    wait "$pid" || code=$?
-    pid=""
-    [ "$code" = 0 ] || { echo "the program ended with $code"; exit 1; }
-}
 
 # Cancel on the notice of a fresh user writes none of the program's files anywhere.
 rm -rf "$XDG_DATA_HOME"
@@ -115,13 +82,9 @@ find "$prefix" | sort >"$work/installed"
 (cd "$portable" && QUORVANE_HOME=. ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
     exec strace -f -qq -e trace=openat -e signal=none -o "$work/opened" "${command[@]}") &
 pid=$!
-notice=$(wait_window '^确认$') || { echo "no start-up notice from the installed program"; exit 1; }
-xdotool windowfocus --sync "$notice" key Return
-main=$(wait_window '^Quorvane 2$') || { echo "no main window from the installed program"; exit 1; }
+main=$(answer_notice " from the installed program") || exit 1
 sleep 0.5
-xdotool windowfocus --sync "$main" key alt+f
-sleep 0.3
-xdotool key e
+close_from_menu "$main"
 wait_end
 grep -q 'share/quorvane/old_assistant.txt", O_RDONLY[^=]*= [0-9]' "$work/opened" ||
     { echo "the installed program did not read its assistant page"; exit 1; }

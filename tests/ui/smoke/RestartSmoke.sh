@@ -28,14 +28,8 @@ openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
 sleep 1
 
-wait_window() {
-    for _ in $(seq 1 100); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.2
-    done
-    return 1
-}
+FOCUS=windowactivate
+. "$(dirname "$0")/UserSteps.sh"
 
 setting() {
     sed -n "s/^$1=\(.*\)\r$/\1/p" "$dir/quorvane.ini"
@@ -45,26 +39,13 @@ setting() {
 start_and_close() {
     "$dir/quorvane" &
     pid=$!
-    local notice main
-    notice=$(wait_window '^确认$') || { echo "no start-up notice" >&2; return 1; }
-    xdotool windowactivate --sync "$notice" key Return
-    main=$(wait_window '^Quorvane 2$') || { echo "no main window" >&2; return 1; }
+    local main
+    main=$(answer_notice) || return 1
     sleep 1.5
     # Position and size only: the window's id changes at every start.
     xdotool getwindowgeometry "$main" | sed -n 's/^ *\(Position\|Geometry\): */\1 /p' | tr '\n' ' '
-    xdotool windowactivate --sync "$main" key alt+f
-    sleep 0.3
-    xdotool key e
-    for _ in $(seq 1 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.2
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-        echo "the program did not end" >&2
-        return 1
-    fi
-    wait "$pid"
-    pid=""
+    close_from_menu "$main"
+    wait_end >&2
 }
 
 for showCmd in 1 3; do
