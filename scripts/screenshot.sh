@@ -22,8 +22,9 @@ work=$(mktemp -d /tmp/qv.XXXXXX)
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$wm" ] && kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT
 
 # A small library as a user's would hold it: the camera's photos, smaller copies from a phone,
-# cropped edits and a backup with exact copies.
-library=$work/照片
+# cropped edits and a backup with exact copies. Its own name is typed into the folder dialog, and
+# xdotool types only plain ASCII reliably.
+library=$work/Pictures
 mkdir -p "$library/相机" "$library/手机" "$library/编辑" "$library/备份"
 for photo in "$photos"/*.jpg; do
     name=$(basename "$photo" .jpg | tr '[:upper:]' '[:lower:]')
