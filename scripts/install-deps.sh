@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Quorvane need.
+# Installs the Debian packages that building, running and testing Quorvane need, and those named
+# as arguments (for a script that needs more).
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
     qt6-base-dev libgl-dev fonts-arphic-uming
     xvfb xauth x11-apps imagemagick xdotool openbox strace desktop-file-utils
     qt6-translations-l10n
+    "$@"
 )
 
 missing=()

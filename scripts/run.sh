@@ -2,7 +2,5 @@
 # Builds Quorvane and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCH=OFF
-cmake --build build --target quorvane
+./scripts/build.sh
 exec ./build/src/ui/quorvane "$@"
