@@ -1,7 +1,8 @@
 // Shows the main window on its duplicate page with real groups: pictures and their edited copies
 // are written to a scratch folder (drive C:), analysed and searched through the window's own
 // commands (every box answered with its default button), and the second group is selected. The window closes itself
-// after the given number of seconds (default 8).
+// after the given number of seconds (default 8). A second argument sets the pictures' width
+// (default 1200, at 4:3), for trying the review with pictures that take a while to load.
 
 #include "engine/tree/TTWCatalog.h"
 #include "engine/tree/TTWCatalogManager.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -40,6 +42,8 @@ void Write(const std::filesystem::path& dir, const std::string& name, const qv::
 int main(int argc, char** argv)
 {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 8;
+    const int width = argc > 2 ? std::max(16, std::atoi(argv[2])) : 1200;
+    const int height = width * 3 / 4;
     std::string scratch = (std::filesystem::temp_directory_path() / "qv-review-scene-XXXXXX").string();
     if (!mkdtemp(scratch.data()))
         return 1;
@@ -52,14 +56,14 @@ int main(int argc, char** argv)
     const std::filesystem::path year = root / "Photos/2023";
     const std::filesystem::path inbox = root / "Photos/Inbox";
     for (unsigned seed : {3u, 11u, 17u, 23u}) {
-        const qv::Bitmap photo = qvtools::PhotoLikePicture(1200, 900, seed);
+        const qv::Bitmap photo = qvtools::PhotoLikePicture(width, height, seed);
         const std::string name = "IMG_" + std::to_string(4100 + seed);
         Write(year, name + ".jpg", photo);
-        Write(inbox, name + " (small).jpg", qvtools::Resized(photo, 600, 450));
+        Write(inbox, name + " (small).jpg", qvtools::Resized(photo, width / 2, height / 2));
         if (seed % 2 == 1)
             Write(inbox, name + " (copy).jpg", photo, 70);
     }
-    Write(year, "IMG_4200.jpg", qvtools::PhotoLikePicture(1200, 900, 99));
+    Write(year, "IMG_4200.jpg", qvtools::PhotoLikePicture(width, height, 99));
 
     QApplication app(argc, argv);
     gWorldGlobal::Initialize("C:\\prog\\quorvane");
