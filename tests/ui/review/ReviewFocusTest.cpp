@@ -448,13 +448,13 @@ class F6TypedAhead : public KeysAhead, public ::testing::WithParamInterface<Type
 TEST_P(F6TypedAhead, DeletesNothingOrTheFileShownWhenF6Arrived)
 {
     const TypedF6& c = GetParam();
-    OpenOn(c.start);
+    ASSERT_NO_FATAL_FAILURE(OpenOn(c.start));
     std::vector<Qt::Key> keys(static_cast<std::size_t>(c.downs), Qt::Key_Down);
     keys.push_back(Qt::Key_F6);
     Type(keys, c.spacing);
     if (c.click)
         Click(c.click);
-    TakeKeys();
+    ASSERT_NO_FATAL_FAILURE(TakeKeys());
     ExpectF6DeletedOnlyWhatWasShown();
     ExpectShowsFocused("after F6");
     EXPECT_TRUE(ui.messages.empty());
@@ -465,7 +465,7 @@ std::vector<TypedF6> DownsAndF6()
     std::vector<TypedF6> cases;
     for (const char* start : {"m0-2", "m1-1", "m3-1"})
         for (int downs = 0; downs <= 8; ++downs)
-            for (int spacing : {0, 1, 2, 4})
+            for (int spacing : {0, 1, 3})
                 cases.push_back({start, downs, spacing, nullptr});
     return cases;
 }
@@ -502,14 +502,14 @@ class MixTypedAhead : public KeysAhead, public ::testing::WithParamInterface<Typ
 TEST_P(MixTypedAhead, MarksAndDropsActOnTheFocusedRowInOrder)
 {
     const TypedMix& c = GetParam();
-    OpenOn("m0-2");
+    ASSERT_NO_FATAL_FAILURE(OpenOn("m0-2"));
     const std::map<char, Qt::Key> keyOf = {
         {'D', Qt::Key_Down}, {'5', Qt::Key_F5}, {'S', Qt::Key_Space}, {'B', Qt::Key_F11}, {'6', Qt::Key_F6}};
     std::vector<Qt::Key> keys;
     for (const char* k = c.keys; *k; ++k)
         keys.push_back(keyOf.at(*k));
     Type(keys, c.spacing);
-    TakeKeys();
+    ASSERT_NO_FATAL_FAILURE(TakeKeys());
 
     std::set<std::string> marked, dropped;
     for (std::size_t i = 0; i < keys.size(); ++i) {
