@@ -87,6 +87,7 @@ void TPicturePanes::ResetPictureFrames()
     for (TodaImage* image : {ImageBase, ImageThumbs}) {
         SupersedeLoad(image);
         image->ClearPicture();
+        ShowsOf(image).clear();
         image->setGeometry(0, 0, 1, 1);
     }
     FDraggingBase = false;
@@ -116,12 +117,14 @@ QScrollArea* TPicturePanes::OtherPane(const TodaImage* Image) const
 bool TPicturePanes::LoadImageFile(const std::string& FileName, TodaImage* Image, int HorzPos, int VertPos)
 {
     const std::uint64_t ticket = ++TicketOf(Image);
+    ShowsOf(Image).clear();
     QScrollArea* pane = PaneOf(Image);
     pane->verticalScrollBar()->setValue(VertPos);
     pane->horizontalScrollBar()->setValue(HorzPos);
 
     if (!qv::FileExists(FileName)) {
         Image->SetPicture(MissingFileNotice(FileName, font()));
+        ShowsOf(Image) = FileName;
         return true;
     }
 
@@ -152,7 +155,10 @@ bool TPicturePanes::LoadImageFile(const std::string& FileName, TodaImage* Image,
         }
     }
     QCoreApplication::processEvents();
-    return !superseded();
+    if (superseded())
+        return false;
+    ShowsOf(Image) = FileName;
+    return true;
 }
 
 void TPicturePanes::SupersedeLoad(const TodaImage* Image)
@@ -164,6 +170,7 @@ void TPicturePanes::ClearPicture(TodaImage* Image)
 {
     SupersedeLoad(Image);
     Image->ClearPicture();
+    ShowsOf(Image).clear();
     if (!m_fullSize)
         FitToPane(Image);
 }

@@ -32,6 +32,10 @@ class TPicturePanes : public QWidget
     bool LoadImageFile(const std::string& FileName, TodaImage* Image, int HorzPos, int VertPos);
     // Makes a load into the pane that is under way leave the pane alone.
     void SupersedeLoad(const TodaImage* Image);
+    // The file whose load the pane shows the outcome of: its picture, the notice of a missing
+    // file, or the empty pane of a file that could not be shown. Empty while a load into the
+    // pane is under way and after the pane was cleared.
+    const std::string& Shows(const TodaImage* Image) const { return Image == ImageBase ? m_baseShows : m_thumbsShows; }
     // Empties the pane (superseding its load); in fit view the control keeps covering the pane,
     // so the next picture is fitted to the pane, not to one pixel.
     void ClearPicture(TodaImage* Image);
@@ -65,6 +69,7 @@ class TPicturePanes : public QWidget
 
   private:
     std::uint64_t& TicketOf(const TodaImage* Image) { return Image == ImageBase ? m_baseTicket : m_thumbsTicket; }
+    std::string& ShowsOf(const TodaImage* Image) { return Image == ImageBase ? m_baseShows : m_thumbsShows; }
     QScrollArea* PaneOf(const TodaImage* Image) const;
     QScrollArea* OtherPane(const TodaImage* Image) const;
     void FitToPane(TodaImage* Image);
@@ -77,4 +82,6 @@ class TPicturePanes : public QWidget
     // was superseded.
     std::uint64_t m_baseTicket = 0;
     std::uint64_t m_thumbsTicket = 0;
+    std::string m_baseShows;
+    std::string m_thumbsShows;
 };

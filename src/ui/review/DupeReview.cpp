@@ -12,6 +12,7 @@
 #include "ui/review/MarkedFilesOnDisk.h"
 #include "ui/services/AppMessageDlg.h"
 #include "ui/services/SlotGuard.h"
+#include "ui/services/UiServices.h"
 #include "ui/services/WaitCursor.h"
 #include "ui/widgets/TreeImages.h"
 #include "ui/widgets/TreeListAdapter.h"
@@ -236,8 +237,21 @@ void TDupeReview::ShowRow(QTreeWidgetItem* Node)
 void TDupeReview::ShowFocusedIfUnshown()
 {
     QTreeWidgetItem* focused = m_list->Focused();
-    if (focused && m_list->NodeOf(m_shown) != focused)
+    // A showing under way ends on the focused row once it has reached it.
+    const bool unshown = m_showing ? m_list->NodeOf(m_shown) != focused : !FocusedRowShown();
+    if (focused && unshown)
         ShowFocused();
+}
+
+bool TDupeReview::FocusedRowShown() const
+{
+    QTreeWidgetItem* focused = m_list->Focused();
+    const TTWFileNode* file = FileOfNode(focused);
+    if (!file || m_showing || m_list->NodeOf(m_shown) != focused || !focused->isSelected())
+        return false;
+    if (m_panes->Shows(m_panes->ImageThumbs) != file->GetFullPath())
+        return false;
+    return m_panes->sbBase->isHidden() || m_panes->Shows(m_panes->ImageBase) == BaseFileOf(focused)->GetFullPath();
 }
 
 void TDupeReview::tlDeleteCustomDrawCell(TreeListCell& cell)
@@ -263,6 +277,12 @@ void TDupeReview::ShowFocused()
 
 void TDupeReview::taTWDeleteExecute()
 {
+    // Keys typed ahead and a click whose picture still loads move the focus past what the panes
+    // show: only a file the user has seen goes.
+    if (FileOfNode(m_list->Focused()) && !FocusedRowShown()) {
+        qv::Services().Beep();
+        return;
+    }
     qv::StartWait();
     TTWFileNode* file = FileOfNode(m_list->Focused());
     if (!file) {

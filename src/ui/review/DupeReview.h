@@ -35,9 +35,12 @@ class TDupeReview : public QObject
     // A change that arrives while rows are being shown (loading lets window messages run) only
     // arranges the groups; the showing under way then shows where the focus has gone, once.
     void tlDupeListChangeNode(QTreeWidgetItem* OldNode, QTreeWidgetItem* Node);
-    // Shows the focused row unless it was the last one shown; a search focuses its first row
-    // without showing it.
+    // Shows the focused row unless the panes show it; a search focuses its first row without
+    // showing it.
     void ShowFocusedIfUnshown();
+    // Whether the user sees the focused row: highlighted, no showing pending, its file in the
+    // right pane and (side by side) its group's base file in the left one.
+    bool FocusedRowShown() const;
     void tlDeleteCustomDrawCell(TreeListCell& cell);
 
     void taTWMarkDeleteExecute();

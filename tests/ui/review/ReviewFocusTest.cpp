@@ -20,10 +20,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -222,6 +224,37 @@ TEST_F(ReviewFocus, TheFirstRowFocusedWithoutBeingShownIsShownOnAClick)
     ExpectShowsFocused("click on the focused first row");
 }
 
+// The left pane counts only while it is on the screen: side by side, F6 waits until it shows the
+// focused row's group, which a click on that row brings about.
+TEST_F(ReviewFocus, F6NeedsTheGroupsBaseFileOnTheLeftOnlyWhenItShows)
+{
+    OpenOnGroups({2, 3});
+    QApplication::setActiveWindow(&Window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    Click("m0-1");
+    Trigger("taTWViewSideBySide"); // off
+    Click("b1");
+    Key(Qt::Key_Down);
+    ASSERT_EQ(Shown(Window().Dupes().Panes().ImageBase), "b0");
+    Key(Qt::Key_F6);
+    EXPECT_FALSE(OnDisk("m1-1")) << "side by side off, the hidden left pane's picture does not matter";
+    EXPECT_EQ(ui.beeps, 0);
+
+    Key(Qt::Key_Down);
+    ASSERT_EQ(Focused(), "m1-2");
+    Trigger("taTWViewSideBySide"); // on, the left pane still showing b0
+    Key(Qt::Key_F6);
+    EXPECT_TRUE(OnDisk("m1-2"));
+    EXPECT_EQ(ui.beeps, 1);
+
+    Click("m1-2");
+    ExpectShowsFocused("a click on the focused row");
+    Key(Qt::Key_F6);
+    EXPECT_FALSE(OnDisk("m1-2"));
+    EXPECT_EQ(ui.beeps, 1);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 class TypedAhead : public ReviewFocus, public ::testing::WithParamInterface<std::pair<int, const char*>>
 {
 };
@@ -281,14 +314,224 @@ TEST_P(CommandDuringLoad, ActsOnTheHighlightedRowAndTheFocusedRowIsShownAfterwar
     EXPECT_EQ(rows, c.rows);
     EXPECT_EQ(Focused(), c.focused);
     ExpectShowsFocused(c.command);
-    EXPECT_EQ(OnDisk("b1"), std::string(c.command) != "taTWDelete");
+    EXPECT_TRUE(OnDisk("b1"));
     EXPECT_EQ(Marked(), std::string(c.command) == "taTWMarkDelete" ? "b1.jpg" : "");
+    EXPECT_EQ(ui.beeps, std::string(c.command) == "taTWDelete" ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandDuringLoad,
                          ::testing::Values(
                              // Group b1 goes with its row: the group before it opens on its first member.
                              LoadCommand{"taTWRemoveFromList", "m0-1", "b0 b2"},
-                             LoadCommand{"taTWDelete", "m0-1", "b0 b2"},
+                             // Nothing goes of a group whose pictures are not shown yet; then it opens.
+                             LoadCommand{"taTWDelete", "m1-1", "b0 b1 b2"},
                              // The mark goes to b1, highlighted while its base file loads; then the group opens.
                              LoadCommand{"taTWMarkDelete", "m1-1", "b0 b1 b2"}));
+
+// Keys typed ahead as window messages, each a key press with its shortcuts as the user's, and
+// what the user saw when each arrived.
+class KeysAhead : public ReviewFocus
+{
+  protected:
+    // The file in the right pane, and whether it was the highlighted row's, with its group's base
+    // file on the left and no picture loading.
+    struct Sight
+    {
+        std::string focused;
+        std::string right;
+        bool settled = false;
+    };
+
+    Sight See() const
+    {
+        const QTreeWidgetItem* focused = list->Focused();
+        const bool loading = QApplication::overrideCursor() != nullptr;
+        Sight sight{Focused(), Shown(Window().Dupes().Panes().ImageThumbs), false};
+        sight.settled =
+            focused && !loading && Highlighted() == sight.focused && sight.right == sight.focused &&
+            Shown(Window().Dupes().Panes().ImageBase) == Name(focused->parent() ? focused->parent() : focused);
+        return sight;
+    }
+
+    // The window on five groups with a row clicked and shown, ready for keys.
+    void OpenOn(const std::string& start)
+    {
+        OpenOnGroups({2, 3, 1, 2, 2});
+        QApplication::setActiveWindow(&Window());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+        Click(start);
+        QApplication::processEvents();
+        ASSERT_TRUE(See().settled);
+    }
+
+    // Every round of window messages (each load lets some run) takes those there were when it
+    // began, so keys spaced by rounds arrive at different moments of the loads; spacing 0 posts
+    // them all at once.
+    void Type(std::vector<Qt::Key> keys, int spacing)
+    {
+        typed = std::move(keys);
+        for (std::size_t i = 0; i < (spacing == 0 ? typed.size() : 1); ++i)
+            PostKey(0, spacing);
+    }
+    // Lets window messages run until every key has arrived.
+    void TakeKeys()
+    {
+        for (int round = 0; round < 1000 && arrivals.size() < typed.size(); ++round)
+            QApplication::processEvents();
+        ASSERT_EQ(arrivals.size(), typed.size());
+    }
+
+    std::set<std::string> Deleted() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : files) {
+            const std::string name = entry.first.substr(0, entry.first.size() - 4);
+            if (!OnDisk(name))
+                names.insert(name);
+        }
+        return names;
+    }
+
+    // F6 deletes the file the user saw highlighted and shown when it arrived, or nothing and
+    // beeps.
+    void ExpectF6DeletedOnlyWhatWasShown() const
+    {
+        std::set<std::string> deleted;
+        int refused = 0;
+        for (std::size_t i = 0; i < typed.size(); ++i) {
+            if (typed[i] != Qt::Key_F6)
+                continue;
+            if (arrivals[i].settled)
+                deleted.insert(arrivals[i].right);
+            else
+                ++refused;
+        }
+        EXPECT_EQ(Deleted(), deleted);
+        EXPECT_EQ(ui.beeps, refused);
+    }
+
+    std::vector<Qt::Key> typed;
+    std::vector<Sight> arrivals; // one for each key taken
+
+  private:
+    void PostKey(int wait, int spacing)
+    {
+        QMetaObject::invokeMethod(
+            list,
+            [this, wait, spacing] {
+                if (wait > 0)
+                    return PostKey(wait - 1, spacing);
+                const Qt::Key key = typed[arrivals.size()];
+                arrivals.push_back(See());
+                if (spacing > 0 && arrivals.size() < typed.size())
+                    PostKey(spacing - 1, spacing);
+                QTest::keyClick(list, key);
+            },
+            Qt::QueuedConnection);
+    }
+};
+
+struct TypedF6
+{
+    const char* start; // the row clicked and shown first
+    int downs;         // Down keys before F6
+    int spacing;       // rounds of window messages from one key to the next; 0: all at once
+    const char* click; // a row clicked after the keys were typed (they arrive during its load), or none
+};
+
+class F6TypedAhead : public KeysAhead, public ::testing::WithParamInterface<TypedF6>
+{
+};
+
+// Rows as the groups open: b0 m0-1 m0-2 b1 m1-1 m1-2 m1-3 b2 m2-1 b3 m3-1 m3-2 b4 m4-1 m4-2.
+// However far the keys ran ahead of the pictures, F6 deletes what the user saw, or nothing.
+TEST_P(F6TypedAhead, DeletesNothingOrTheFileShownWhenF6Arrived)
+{
+    const TypedF6& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenOn(c.start));
+    std::vector<Qt::Key> keys(static_cast<std::size_t>(c.downs), Qt::Key_Down);
+    keys.push_back(Qt::Key_F6);
+    Type(keys, c.spacing);
+    if (c.click)
+        Click(c.click);
+    ASSERT_NO_FATAL_FAILURE(TakeKeys());
+    ExpectF6DeletedOnlyWhatWasShown();
+    ExpectShowsFocused("after F6");
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+std::vector<TypedF6> DownsAndF6()
+{
+    std::vector<TypedF6> cases;
+    for (const char* start : {"m0-2", "m1-1", "m3-1"})
+        for (int downs = 0; downs <= 8; ++downs)
+            for (int spacing : {0, 1, 3})
+                cases.push_back({start, downs, spacing, nullptr});
+    return cases;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<TypedF6>& info)
+{
+    std::string name = std::string(info.param.start) + "_" + std::to_string(info.param.downs) + "Downs_spacing" +
+                       std::to_string(info.param.spacing) +
+                       (info.param.click ? "_click_" + std::string(info.param.click) : "");
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, F6TypedAhead, ::testing::ValuesIn(DownsAndF6()), CaseName);
+
+INSTANTIATE_TEST_SUITE_P(Clicks, F6TypedAhead,
+                         ::testing::Values(TypedF6{"m0-2", 0, 0, "b3"}, TypedF6{"m0-2", 2, 0, "b3"},
+                                           TypedF6{"m0-2", 2, 1, "b3"}, TypedF6{"m1-1", 0, 0, "m1-3"},
+                                           TypedF6{"m3-1", 0, 1, "b1"}),
+                         CaseName);
+
+struct TypedMix
+{
+    const char* keys; // D Down, 5 F5, S space, B F11, 6 F6
+    int spacing;
+};
+
+class MixTypedAhead : public KeysAhead, public ::testing::WithParamInterface<TypedMix>
+{
+};
+
+// F5, space and F11 act in order on the row focused when each arrives, shown or not; F6 still
+// deletes only what was shown.
+TEST_P(MixTypedAhead, MarksAndDropsActOnTheFocusedRowInOrder)
+{
+    const TypedMix& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenOn("m0-2"));
+    const std::map<char, Qt::Key> keyOf = {
+        {'D', Qt::Key_Down}, {'5', Qt::Key_F5}, {'S', Qt::Key_Space}, {'B', Qt::Key_F11}, {'6', Qt::Key_F6}};
+    std::vector<Qt::Key> keys;
+    for (const char* k = c.keys; *k; ++k)
+        keys.push_back(keyOf.at(*k));
+    Type(keys, c.spacing);
+    ASSERT_NO_FATAL_FAILURE(TakeKeys());
+
+    std::set<std::string> marked, dropped;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string& row = arrivals[i].focused;
+        if (keys[i] == Qt::Key_F5 || keys[i] == Qt::Key_Space) {
+            if (!marked.erase(row + ".jpg"))
+                marked.insert(row + ".jpg");
+        } else if (keys[i] == Qt::Key_F11) {
+            dropped.insert(row);
+        }
+    }
+    std::string expectMarked;
+    for (const std::string& name : marked)
+        expectMarked += (expectMarked.empty() ? "" : ",") + name;
+    EXPECT_EQ(Marked(), expectMarked);
+    for (const std::string& row : dropped)
+        EXPECT_EQ(Row(row), nullptr) << row;
+    ExpectF6DeletedOnlyWhatWasShown();
+    ExpectShowsFocused(c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MixTypedAhead,
+                         ::testing::Values(TypedMix{"D5DDSD6", 0}, TypedMix{"D5DDSD6", 1}, TypedMix{"D5DDSD6", 3},
+                                           TypedMix{"DDB5D6D5", 0}, TypedMix{"DDB5D6D5", 2}, TypedMix{"DDB5D6D5", 5},
+                                           TypedMix{"5DBS6DD6", 1}));
