@@ -43,6 +43,20 @@ std::optional<std::string> ToHostPathForWriting(std::string_view drivePath);
 // either cannot be resolved or the holding folder does not exist.
 bool LiesInsideFolder(std::string_view drivePath, std::string_view folderDrivePath);
 
+// Where a deletion under a folder finds a file now, resolved as LiesInsideFolder resolves it.
+struct PlaceInFolder
+{
+    enum Kind {
+        Outside, // not inside the folder, or not resolvable
+        Missing, // the folder holding the file, or the folder itself, does not exist
+        Inside,
+    } kind = Outside;
+    std::string holder; // Inside: the folder holding the file, every link followed
+    std::string top;    // Inside: the folder, every link followed; holder is it or lies below it
+    std::string name;   // Inside: the file's own name
+};
+PlaceInFolder FindPlaceInFolder(std::string_view drivePath, std::string_view folderDrivePath);
+
 // The host path of the folder a drive path names, resolved as ToExactHostPath does and then with
 // every link followed; empty when there is no such folder.
 std::optional<std::string> RealFolderPath(std::string_view folderDrivePath);

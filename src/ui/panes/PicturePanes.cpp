@@ -127,6 +127,18 @@ bool TPicturePanes::LoadImageFile(const std::string& FileName, TodaImage* Image,
 
     std::optional<qv::WaitCursor> wait(std::in_place);
     const auto superseded = [&] { return ticket != TicketOf(Image); };
+    struct Loading
+    {
+        TPicturePanes& panes;
+        const TodaImage* image;
+        std::uint64_t ticket;
+        ~Loading()
+        {
+            if (ticket == panes.TicketOf(image))
+                panes.LoadingOf(image).clear();
+        }
+    } loading{*this, Image, ticket};
+    LoadingOf(Image) = FileName;
     QCoreApplication::processEvents();
     if (superseded())
         return false; // nothing decoded for a picture no longer wanted
@@ -158,6 +170,15 @@ bool TPicturePanes::LoadImageFile(const std::string& FileName, TodaImage* Image,
 void TPicturePanes::SupersedeLoad(const TodaImage* Image)
 {
     ++TicketOf(Image);
+}
+
+void TPicturePanes::SupersedeLoadsOf(const std::string& FileName)
+{
+    for (const TodaImage* image : {ImageBase, ImageThumbs})
+        if (LoadingOf(image) == FileName) {
+            LoadingOf(image).clear();
+            SupersedeLoad(image);
+        }
 }
 
 void TPicturePanes::ClearPicture(TodaImage* Image)

@@ -32,6 +32,8 @@ class TPicturePanes : public QWidget
     bool LoadImageFile(const std::string& FileName, TodaImage* Image, int HorzPos, int VertPos);
     // Makes a load into the pane that is under way leave the pane alone.
     void SupersedeLoad(const TodaImage* Image);
+    // The same for the loads under way, in either pane, that read this file (deleted meanwhile).
+    void SupersedeLoadsOf(const std::string& FileName);
     // Empties the pane (superseding its load); in fit view the control keeps covering the pane,
     // so the next picture is fitted to the pane, not to one pixel.
     void ClearPicture(TodaImage* Image);
@@ -65,6 +67,7 @@ class TPicturePanes : public QWidget
 
   private:
     std::uint64_t& TicketOf(const TodaImage* Image) { return Image == ImageBase ? m_baseTicket : m_thumbsTicket; }
+    std::string& LoadingOf(const TodaImage* Image) { return Image == ImageBase ? m_baseLoading : m_thumbsLoading; }
     QScrollArea* PaneOf(const TodaImage* Image) const;
     QScrollArea* OtherPane(const TodaImage* Image) const;
     void FitToPane(TodaImage* Image);
@@ -77,4 +80,7 @@ class TPicturePanes : public QWidget
     // was superseded.
     std::uint64_t m_baseTicket = 0;
     std::uint64_t m_thumbsTicket = 0;
+    // The file each pane's load under way reads; empty when none.
+    std::string m_baseLoading;
+    std::string m_thumbsLoading;
 };
