@@ -181,11 +181,6 @@ PlaceInFolder FindPlaceInFolder(std::string_view drivePath, std::string_view fol
     return place;
 }
 
-bool LiesInsideFolder(std::string_view drivePath, std::string_view folderDrivePath)
-{
-    return FindPlaceInFolder(drivePath, folderDrivePath).kind == PlaceInFolder::Inside;
-}
-
 std::optional<std::string> RealFolderPath(std::string_view folderDrivePath)
 {
     const auto host = ToExactHostPath(folderDrivePath);

@@ -225,15 +225,13 @@ bool MoveToTrash(const std::string& hostPath)
     return moved;
 }
 
-bool MoveToTrashAt(int folderFd, const std::string& name, const std::string& originalPath)
+bool MoveToTrashAt(int folderFd, const std::string& name, const std::string& original)
 {
     struct stat entry
     {
     };
-    if (originalPath.empty() || originalPath[0] != '/' ||
-        fstatat(folderFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+    if (original.empty() || original[0] != '/' || fstatat(folderFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    const std::string original = originalPath;
     const auto trash = TrashFor(ParentOf(original), entry.st_dev);
     if (!trash)
         return false;
