@@ -115,7 +115,8 @@ QScrollArea* TPicturePanes::OtherPane(const TodaImage* Image) const
 
 bool TPicturePanes::LoadImageFile(const std::string& FileName, TodaImage* Image, int HorzPos, int VertPos)
 {
-    const std::uint64_t ticket = ++TicketOf(Image);
+    SupersedeLoad(Image);
+    const std::uint64_t ticket = TicketOf(Image);
     QScrollArea* pane = PaneOf(Image);
     pane->verticalScrollBar()->setValue(VertPos);
     pane->horizontalScrollBar()->setValue(HorzPos);
@@ -170,15 +171,14 @@ bool TPicturePanes::LoadImageFile(const std::string& FileName, TodaImage* Image,
 void TPicturePanes::SupersedeLoad(const TodaImage* Image)
 {
     ++TicketOf(Image);
+    LoadingOf(Image).clear();
 }
 
 void TPicturePanes::SupersedeLoadsOf(const std::string& FileName)
 {
     for (const TodaImage* image : {ImageBase, ImageThumbs})
-        if (LoadingOf(image) == FileName) {
-            LoadingOf(image).clear();
+        if (LoadingOf(image) == FileName)
             SupersedeLoad(image);
-        }
 }
 
 void TPicturePanes::ClearPicture(TodaImage* Image)
