@@ -26,25 +26,6 @@ bool WindowsCanHold(std::string_view name)
                         [](char c) { return c == '\\' || (static_cast<unsigned char>(c) < 0x20); });
 }
 
-DirEntry EntryFromStat(std::string name, const struct stat& st)
-{
-    DirEntry e;
-    e.id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-    e.date = FileDateFromUnix(static_cast<std::int64_t>(st.st_mtim.tv_sec));
-    if (S_ISDIR(st.st_mode)) {
-        e.attributes = faDirectory;
-    } else {
-        e.attributes = faArchive;
-        e.size = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_size)));
-    }
-    if ((st.st_mode & S_IWUSR) == 0)
-        e.attributes |= faReadOnly;
-    if (!name.empty() && name[0] == '.' && name != "." && name != "..")
-        e.attributes |= faHidden;
-    e.name = std::move(name);
-    return e;
-}
-
 bool IsLink(int dirFd, const dirent& d)
 {
     if (d.d_type != DT_UNKNOWN)
@@ -104,6 +85,25 @@ FolderMounts MountsIn(int fd, const std::string& host)
 }
 
 } // namespace
+
+DirEntry EntryFromStat(std::string name, const struct stat& st)
+{
+    DirEntry e;
+    e.id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    e.date = FileDateFromUnix(static_cast<std::int64_t>(st.st_mtim.tv_sec));
+    if (S_ISDIR(st.st_mode)) {
+        e.attributes = faDirectory;
+    } else {
+        e.attributes = faArchive;
+        e.size = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_size)));
+    }
+    if ((st.st_mode & S_IWUSR) == 0)
+        e.attributes |= faReadOnly;
+    if (!name.empty() && name[0] == '.' && name != "." && name != "..")
+        e.attributes |= faHidden;
+    e.name = std::move(name);
+    return e;
+}
 
 TDateTime FileDateFromUnix(std::int64_t seconds) noexcept
 {

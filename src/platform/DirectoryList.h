@@ -9,6 +9,8 @@
 #include "platform/DateTime.h"
 #include "platform/FileSystem.h"
 
+struct stat;
+
 // Directory enumeration for the folder scan.
 namespace qv {
 
@@ -55,6 +57,9 @@ enum class ExactEntryKind {
     Other,       // a link, folder, FIFO, socket or device, or a path that cannot be resolved or read
 };
 ExactEntryKind LookUpEntryExactly(std::string_view drivePath, DirEntry& entry);
+
+// The entry a listing gives for a file or folder of this name and status.
+DirEntry EntryFromStat(std::string name, const struct stat& st);
 
 // The date of a directory entry for a host modification time.
 TDateTime FileDateFromUnix(std::int64_t seconds) noexcept;

@@ -4,6 +4,7 @@
 #include "platform/DriveTable.h"
 #include "platform/FileName.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -149,22 +150,35 @@ std::optional<std::string> ToHostPathForWriting(std::string_view drivePath)
     return Resolve(drivePath, Folding::FoldersOnly);
 }
 
-bool LiesInsideFolder(std::string_view drivePath, std::string_view folderDrivePath)
+PlaceInFolder FindPlaceInFolder(std::string_view drivePath, std::string_view folderDrivePath)
 {
+    PlaceInFolder place;
     const auto path = ToExactHostPath(drivePath);
     const auto folder = ToExactHostPath(folderDrivePath);
     if (!path || !folder)
-        return false;
+        return place;
     const std::string file = WithoutTrailingSlash(*path);
     const std::string top = WithoutTrailingSlash(*folder);
     if (!BelowFolder(file, top))
-        return false;
+        return place;
     // The folder that holds the file and the cataloged folder, each with every link followed as
     // it stands now: a folder swapped for a link to elsewhere leads out.
     const std::size_t slash = file.rfind('/');
-    const auto holder = RealPath(slash == 0 ? std::string("/") : file.substr(0, slash));
-    const auto realTop = RealPath(top);
-    return holder && realTop && (*holder == *realTop || BelowFolder(*holder, *realTop));
+    auto holder = RealPath(slash == 0 ? std::string("/") : file.substr(0, slash));
+    const bool holderMissing = !holder && (errno == ENOENT || errno == ENOTDIR);
+    auto realTop = RealPath(top);
+    if (!holder || !realTop) {
+        if (holderMissing || (!realTop && (errno == ENOENT || errno == ENOTDIR)))
+            place.kind = PlaceInFolder::Missing;
+        return place;
+    }
+    if (*holder != *realTop && !BelowFolder(*holder, *realTop))
+        return place;
+    place.kind = PlaceInFolder::Inside;
+    place.holder = std::move(*holder);
+    place.top = std::move(*realTop);
+    place.name = file.substr(slash + 1);
+    return place;
 }
 
 std::optional<std::string> RealFolderPath(std::string_view folderDrivePath)

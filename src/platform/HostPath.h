@@ -36,12 +36,22 @@ std::optional<std::string> ToExactHostPath(std::string_view drivePath);
 // never replaces a "log.txt" beside it.
 std::optional<std::string> ToHostPathForWriting(std::string_view drivePath);
 
-// What a deletion under a folder may reach. True when the drive path lies strictly inside the
-// folder's, both resolved as ToExactHostPath does ("." and ".." applied as text), and the folder
-// holding the file, with every link followed as the disk stands now, is the folder or lies below
-// it, resolved the same way: a subfolder replaced by a link to elsewhere leads out. False when
-// either cannot be resolved or the holding folder does not exist.
-bool LiesInsideFolder(std::string_view drivePath, std::string_view folderDrivePath);
+// Where a deletion under a folder finds a file now. Inside when the drive path lies strictly
+// inside the folder's, both resolved as ToExactHostPath does ("." and ".." applied as text), and
+// the folder holding the file, with every link followed as the disk stands now, is the folder or
+// lies below it, resolved the same way: a subfolder replaced by a link to elsewhere leads out.
+struct PlaceInFolder
+{
+    enum Kind {
+        Outside, // not inside the folder, or not resolvable
+        Missing, // the folder holding the file, or the folder itself, does not exist
+        Inside,
+    } kind = Outside;
+    std::string holder; // Inside: the folder holding the file, every link followed
+    std::string top;    // Inside: the folder, every link followed; holder is it or lies below it
+    std::string name;   // Inside: the file's own name
+};
+PlaceInFolder FindPlaceInFolder(std::string_view drivePath, std::string_view folderDrivePath);
 
 // The host path of the folder a drive path names, resolved as ToExactHostPath does and then with
 // every link followed; empty when there is no such folder.

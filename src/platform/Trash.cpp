@@ -184,45 +184,55 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
-// rename() that never replaces a file already at the target.
-bool MoveWithoutReplacing(const std::string& from, const std::string& to)
+} // namespace
+
+bool MoveWithoutReplacing(int fromFolder, const std::string& from, int toFolder, const std::string& to)
 {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
         return false;
     // A file system without the flag: hard-link, then drop the old name.
-    if (link(from.c_str(), to.c_str()) != 0)
+    if (linkat(fromFolder, from.c_str(), toFolder, to.c_str(), 0) != 0)
         return false;
-    if (unlink(from.c_str()) != 0) {
+    if (unlinkat(fromFolder, from.c_str(), 0) != 0) {
         const int error = errno;
-        unlink(to.c_str());
+        unlinkat(toFolder, to.c_str(), 0);
         errno = error;
         return false;
     }
     return true;
 }
 
-} // namespace
-
 bool MoveToTrash(const std::string& hostPath)
 {
     if (hostPath.empty() || hostPath[0] != '/' || hostPath.back() == '/')
         return false;
-    struct stat entry
-    {
-    };
     struct stat target
     {
     };
-    if (lstat(hostPath.c_str(), &entry) != 0 || stat(hostPath.c_str(), &target) != 0 || !S_ISREG(target.st_mode))
+    if (stat(hostPath.c_str(), &target) != 0 || !S_ISREG(target.st_mode))
         return false;
     const auto folder = RealPath(ParentOf(hostPath));
     if (!folder)
         return false;
-    const std::string name = hostPath.substr(hostPath.rfind('/') + 1);
-    const std::string original = (*folder == "/" ? std::string() : *folder) + "/" + name;
-    const auto trash = TrashFor(*folder, entry.st_dev);
+    const int folderFd = open(folder->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return false;
+    const bool moved = MoveToTrashAt(folderFd, hostPath.substr(hostPath.rfind('/') + 1),
+                                     (*folder == "/" ? std::string() : *folder) + hostPath.substr(hostPath.rfind('/')));
+    close(folderFd);
+    return moved;
+}
+
+bool MoveToTrashAt(int folderFd, const std::string& name, const std::string& original)
+{
+    struct stat entry
+    {
+    };
+    if (original.empty() || original[0] != '/' || fstatat(folderFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    const auto trash = TrashFor(ParentOf(original), entry.st_dev);
     if (!trash)
         return false;
 
@@ -233,9 +243,10 @@ bool MoveToTrash(const std::string& hostPath)
         pathKey = original.substr(1);
     const std::string info = "[Trash Info]\nPath=" + EncodePath(pathKey) + "\nDeletionDate=" + DeletionDate() + "\n";
 
+    const std::string originalName = original.substr(original.rfind('/') + 1);
     constexpr std::size_t kMaxName = 255 - 10; // room for ".trashinfo"
     for (int attempt = 1; attempt < 100000; ++attempt) {
-        const std::string candidate = CandidateName(name, attempt, kMaxName);
+        const std::string candidate = CandidateName(originalName, attempt, kMaxName);
         const std::string infoPath = trash->path + "/info/" + candidate + ".trashinfo";
         const std::string filesPath = trash->path + "/files/" + candidate;
         struct stat st
@@ -255,7 +266,7 @@ bool MoveToTrash(const std::string& hostPath)
             unlink(infoPath.c_str());
             return false;
         }
-        if (MoveWithoutReplacing(original, filesPath))
+        if (MoveWithoutReplacing(folderFd, name, AT_FDCWD, filesPath))
             return true;
         const int error = errno;
         unlink(infoPath.c_str());

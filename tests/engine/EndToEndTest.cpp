@@ -724,14 +724,18 @@ TEST_F(EndToEnd, MarkedFilesGoToTheTrash)
     FindDupes();
     const auto content = ReadBytes(c.path() / "Inbox/forest copy.jpg");
 
+    m_user.reset(); // the trash is the real user's
     std::vector<std::string> marked;
-    manager->CollectMarkedFiles(&marked);
+    EXPECT_EQ(manager->DeleteMarkedFiles(true,
+                                         [&](TTWFileNode& file, qv::DeletionOutcome outcome) {
+                                             EXPECT_EQ(outcome, qv::DeletionOutcome::Deleted) << file.Name;
+                                             marked.push_back(file.GetFullPath());
+                                         }),
+              0u);
     EXPECT_EQ(marked, (std::vector<std::string>{"C:\\Inbox\\forest copy.jpg", "C:\\Inbox\\readme copy.txt",
                                                 "C:\\Inbox\\草地 (2).jpg"}));
     for (const std::string& path : marked)
         EXPECT_TRUE(FileAt(*manager, Rel(path))->Missing) << path;
-    m_user.reset(); // the trash is the real user's
-    EXPECT_TRUE(ShellDeleteFiles(marked, nullptr, false, true));
     for (const char* name : {"forest copy.jpg", "草地 (2).jpg", "readme copy.txt"}) {
         EXPECT_FALSE(fs::exists(c.path() / "Inbox" / name)) << name;
         EXPECT_TRUE(fs::is_regular_file(dataHome / "Trash/files" / name)) << name;
@@ -739,9 +743,9 @@ TEST_F(EndToEnd, MarkedFilesGoToTheTrash)
     }
     EXPECT_EQ(ReadBytes(dataHome / "Trash/files/forest copy.jpg"), content);
 
-    std::vector<std::string> twice;
-    manager->CollectMarkedFiles(&twice);
-    EXPECT_EQ(twice, std::vector<std::string>{});
+    int twice = 0;
+    manager->DeleteMarkedFiles(true, [&](TTWFileNode&, qv::DeletionOutcome) { ++twice; });
+    EXPECT_EQ(twice, 0);
 
     // The duplicate list is rebuilt from the groups: files flagged missing drop out, and so does
     // a group left without members.
@@ -800,8 +804,12 @@ TEST_F(EndToEnd, FilesReachedThroughALinkAreNeverTheirOwnDuplicates)
                              "Photos/Collection/2020/portrait.jpg: Photos/Standard/portrait_bw.jpg~ "
                              "Inbox/portrait.gif~",
                          }));
+    std::vector<TTWFileNode*> files;
+    for (TTWCatalog* catalog : manager->Catalogs)
+        catalog->CollectMarkedFiles(files);
     std::vector<std::string> marked;
-    manager->CollectMarkedFiles(&marked);
+    for (const TTWFileNode* file : files)
+        marked.push_back(file->GetFullPath());
     EXPECT_EQ(marked, (std::vector<std::string>{"C:\\Inbox\\forest copy.jpg", "C:\\Inbox\\readme copy.txt",
                                                 "C:\\Inbox\\草地 (2).jpg"}));
 }

@@ -62,7 +62,7 @@ TEST_F(HostPathTest, DrivePathsResolveWithAsciiFolding)
 
 // What a deletion under a cataloged folder may reach: only what lies below it once resolved
 // exactly, with the folder holding the file followed through links.
-TEST_F(HostPathTest, LiesInsideFolderOnlyBelowItOnceResolved)
+TEST_F(HostPathTest, APlaceInAFolderOnlyBelowItOnceResolved)
 {
     c.mkdir("Photos2");
     c.mkdir("Photos/sub");
@@ -72,31 +72,35 @@ TEST_F(HostPathTest, LiesInsideFolderOnlyBelowItOnceResolved)
     {
         const char* path;
         const char* folder;
-        bool inside;
+        PlaceInFolder::Kind kind;
     } cases[] = {
-        {"C:\\Photos\\IMG_1.JPG", "C:\\Photos", true},
-        {"C:\\Photos\\sub\\new.jpg", "C:\\Photos\\", true},
-        {"C:\\Photos\\in\\new.jpg", "C:\\Photos", true}, // a link that stays inside
-        {"C:\\Photos\\a\\..\\IMG_1.JPG", "C:\\Photos", true},
-        {"C:\\a.jpg", "C:\\", true},
-        {"D:\\DCIM\\a.jpg", "D:\\", true},              // a drive whose root ends with a slash
-        {"c:\\photos\\IMG_1.JPG", "C:\\Photos", false}, // names are not folded
-        {"C:\\Photos\\IMG_1.JPG", "C:\\PHOTOS", false},
-        {"C:\\Photos\\out\\Quorvane", "C:\\Photos", false}, // a link leading out
-        {"C:\\Photos\\gone\\a.jpg", "C:\\Photos", false},   // no folder holds it
-        {"C:\\Photos\\..\\..\\victim.txt", "C:\\Photos", false},
-        {"C:\\Photos\\..\\Program Files", "C:\\Photos", false},
-        {"C:\\Photos/../x", "C:\\Photos", false},
-        {"C:\\Photos2\\a.jpg", "C:\\Photos", false}, // a sibling sharing the folder's name as a prefix
-        {"C:\\Photos\\.", "C:\\Photos", false},      // the folder itself
-        {"C:\\Photos", "C:\\Photos", false},
-        {"C:\\", "C:\\", false},
-        {"D:\\DCIM\\a.jpg", "C:\\", false},
-        {"E:\\x\\a.jpg", "E:\\x", false}, // an absent drive resolves to nothing
-        {"C:\\Photos\\a.jpg", "", false},
+        {"C:\\Photos\\IMG_1.JPG", "C:\\Photos", PlaceInFolder::Inside},
+        {"C:\\Photos\\sub\\new.jpg", "C:\\Photos\\", PlaceInFolder::Inside},
+        {"C:\\Photos\\in\\new.jpg", "C:\\Photos", PlaceInFolder::Inside}, // a link that stays inside
+        {"C:\\Photos\\a\\..\\IMG_1.JPG", "C:\\Photos", PlaceInFolder::Inside},
+        {"C:\\a.jpg", "C:\\", PlaceInFolder::Inside},
+        {"D:\\DCIM\\a.jpg", "D:\\", PlaceInFolder::Inside},              // a drive whose root ends with a slash
+        {"c:\\photos\\IMG_1.JPG", "C:\\Photos", PlaceInFolder::Outside}, // names are not folded
+        {"C:\\Photos\\IMG_1.JPG", "C:\\PHOTOS", PlaceInFolder::Outside},
+        {"C:\\Photos\\out\\Quorvane", "C:\\Photos", PlaceInFolder::Outside}, // a link leading out
+        {"C:\\Photos\\gone\\a.jpg", "C:\\Photos", PlaceInFolder::Missing},   // no folder holds it
+        {"C:\\Photos\\..\\..\\victim.txt", "C:\\Photos", PlaceInFolder::Outside},
+        {"C:\\Photos\\..\\Program Files", "C:\\Photos", PlaceInFolder::Outside},
+        {"C:\\Photos/../x", "C:\\Photos", PlaceInFolder::Outside},
+        {"C:\\Photos2\\a.jpg", "C:\\Photos", PlaceInFolder::Outside}, // a sibling sharing the folder's name as a prefix
+        {"C:\\Photos\\.", "C:\\Photos", PlaceInFolder::Outside},      // the folder itself
+        {"C:\\Photos", "C:\\Photos", PlaceInFolder::Outside},
+        {"C:\\", "C:\\", PlaceInFolder::Outside},
+        {"D:\\DCIM\\a.jpg", "C:\\", PlaceInFolder::Outside},
+        {"E:\\x\\a.jpg", "E:\\x", PlaceInFolder::Outside}, // an absent drive resolves to nothing
+        {"C:\\Photos\\a.jpg", "", PlaceInFolder::Outside},
     };
     for (const auto& t : cases)
-        EXPECT_EQ(LiesInsideFolder(t.path, t.folder), t.inside) << t.path << " in " << t.folder;
+        EXPECT_EQ(FindPlaceInFolder(t.path, t.folder).kind, t.kind) << t.path << " in " << t.folder;
+    const PlaceInFolder in = FindPlaceInFolder("C:\\Photos\\in\\new.jpg", "C:\\Photos");
+    EXPECT_EQ(in.holder, c.str() + "/Photos/sub");
+    EXPECT_EQ(in.top, c.str() + "/Photos");
+    EXPECT_EQ(in.name, "new.jpg");
 
     EXPECT_EQ(RealFolderPath("C:\\Photos\\in").value_or("<none>"),
               std::filesystem::canonical(c.path() / "Photos/sub").string());

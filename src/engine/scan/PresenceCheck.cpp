@@ -40,11 +40,29 @@ bool HoldsVolume(const TTWRootNode& root)
 
 } // namespace
 
+bool HoldsCatalogedMedium(const TTWRootNode& root)
+{
+    switch (root.DriveType) {
+    case DRIVE_FIXED:
+        return HoldsVolume(root);
+    case DRIVE_REMOVABLE:
+    case DRIVE_CDROM:
+    case DRIVE_RAMDISK:
+        // Another medium with the same label is not this folder's medium when the folder is
+        // not on it; rescanning it would flag the whole tree missing.
+        return HoldsVolume(root) && DirectoryExists(root.Path);
+    case DRIVE_REMOTE:
+        return DirectoryExists(root.Path);
+    default:
+        return true;
+    }
+}
+
 bool CheckRootPresence(const TTWRootNode& root, bool raiseErrors)
 {
     switch (root.DriveType) {
     case DRIVE_FIXED:
-        if (HoldsVolume(root))
+        if (HoldsCatalogedMedium(root))
             return true;
         if (raiseErrors)
             FolderNotFound(root);
@@ -54,9 +72,7 @@ bool CheckRootPresence(const TTWRootNode& root, bool raiseErrors)
     case DRIVE_RAMDISK:
         if (!raiseErrors)
             return false;
-        // Another medium with the same label is not this folder's medium when the folder is
-        // not on it; rescanning it would flag the whole tree missing.
-        if (HoldsVolume(root) && DirectoryExists(root.Path))
+        if (HoldsCatalogedMedium(root))
             return true;
         if (root.DriveType == DRIVE_REMOVABLE)
             RemovableDiskAbsent(root);
@@ -64,7 +80,7 @@ bool CheckRootPresence(const TTWRootNode& root, bool raiseErrors)
     case DRIVE_REMOTE:
         if (!raiseErrors)
             return false;
-        if (DirectoryExists(root.Path))
+        if (HoldsCatalogedMedium(root))
             return true;
         RemoteFolderNotFound(root);
     case DRIVE_UNKNOWN:

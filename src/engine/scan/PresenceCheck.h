@@ -27,4 +27,9 @@ namespace qv {
 // Returns true to process the folder, false to skip it silently.
 bool CheckRootPresence(const TTWRootNode& root, bool raiseErrors);
 
+// Whether the drive holds the medium the cataloged folder remembers, as present is meant above,
+// touching nothing but that drive; true for a drive type that remembers no medium (unknown, or
+// above 6), which no presence check could process and so no scan could have seen.
+bool HoldsCatalogedMedium(const TTWRootNode& root);
+
 } // namespace qv

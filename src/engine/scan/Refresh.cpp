@@ -6,6 +6,8 @@
 #include "engine/tree/TTWRootNode.h"
 #include "platform/HostPath.h"
 
+#include <sys/stat.h>
+
 // A refresh is a run: while it is active nothing may free what it walks. Its state returns to
 // stIdle on every way out, also when a location error passes; after an error nothing is
 // recounted.
@@ -18,6 +20,12 @@ void TTWRootNode::Refresh(bool raiseErrors)
     qv::StateRun<TTWRootNode> state(*this, stRefreshing);
     if (qv::CheckRootPresence(*this, raiseErrors) && RootFolder) {
         ScannedRealPath = qv::RealFolderPath(RootFolder->GetFullPath()).value_or(std::string());
+        struct stat st
+        {
+        };
+        ScannedDevice = !ScannedRealPath.empty() && stat(ScannedRealPath.c_str(), &st) == 0
+                            ? static_cast<std::uint64_t>(st.st_dev)
+                            : 0;
         RootFolder->Rescan(IncludeSubfolders, true, true);
     }
     state.Finish();

@@ -1,92 +1,86 @@
+#include "engine/scan/PresenceCheck.h"
 #include "engine/tree/TTWCatalog.h"
 #include "engine/tree/TTWCatalogManager.h"
 #include "engine/tree/TTWFileNode.h"
 #include "engine/tree/TTWFolderNode.h"
 #include "engine/tree/TTWRootNode.h"
-#include "platform/DirectoryList.h"
 #include "platform/HostPath.h"
 
-#include <unordered_set>
+#include <unordered_map>
 
-bool TTWFileNode::LiesInsideCatalogedFolder() const
+qv::DeletionOutcome TTWFileNode::DeleteFromDisk(bool toTrash) const
 {
     const TTWRootNode* root = GetRoot();
     if (!root || !root->RootFolder)
-        return false;
-    const std::string folder = root->RootFolder->GetFullPath();
-    if (!qv::LiesInsideFolder(GetFullPath(), folder))
-        return false;
-    return root->ScannedRealPath.empty() || qv::RealFolderPath(folder) == root->ScannedRealPath;
-}
-
-TTWFileNode::DiskState TTWFileNode::StateBeforeDeletion() const
-{
-    qv::DirEntry entry;
-    switch (qv::LookUpEntryExactly(GetFullPath(), entry)) {
-    case qv::ExactEntryKind::Absent:
-        return DiskState::Gone;
-    case qv::ExactEntryKind::Other:
-        return DiskState::Changed;
-    case qv::ExactEntryKind::RegularFile:
-        break;
-    }
+        return qv::DeletionOutcome::Outside;
+    if (!qv::HoldsCatalogedMedium(*root))
+        return qv::DeletionOutcome::OtherMedium;
+    const qv::PlaceInFolder place = qv::FindPlaceInFolder(GetFullPath(), root->RootFolder->GetFullPath());
+    if (place.kind == qv::PlaceInFolder::Missing)
+        return qv::DeletionOutcome::Gone;
+    if (place.kind != qv::PlaceInFolder::Inside ||
+        (!root->ScannedRealPath.empty() && place.top != root->ScannedRealPath))
+        return qv::DeletionOutcome::Outside;
+    qv::FileToDelete file;
+    file.holder = place.holder;
+    file.name = place.name;
+    file.topLength = place.top.size();
+    file.topDevice = root->ScannedDevice;
     // The same test by which a rescan keeps an entry's analysis: anything else is another file.
-    if (entry.size != Size || entry.date != Date)
-        return DiskState::Changed;
-    return LiesInsideCatalogedFolder() ? DiskState::Unchanged : DiskState::Changed;
+    file.size = Size;
+    file.date = Date;
+    return qv::DeleteCheckedFile(file, toTrash);
 }
 
-std::size_t TTWFolderNode::CollectMarkedFiles(std::vector<std::string>& list)
+void TTWFolderNode::CollectMarkedFiles(std::vector<TTWFileNode*>& list)
 {
-    std::size_t refused = 0;
-    for (TTWFileNode* file = FirstFile; file; file = file->Next) {
-        if (file->Missing || !file->Marked)
-            continue;
-        switch (file->StateBeforeDeletion()) {
-        case TTWFileNode::DiskState::Unchanged:
-            list.push_back(file->GetFullPath());
-            file->SetMissing(true);
-            break;
-        case TTWFileNode::DiskState::Gone:
-            file->SetMissing(true);
-            break;
-        case TTWFileNode::DiskState::Changed:
-            ++refused;
-            break;
-        }
-    }
+    for (TTWFileNode* file = FirstFile; file; file = file->Next)
+        if (!file->Missing && file->Marked)
+            list.push_back(file);
     for (TTWFolderNode* child = FirstChild; child; child = child->Next)
         if (!child->Missing)
-            refused += child->CollectMarkedFiles(list);
-    return refused;
+            child->CollectMarkedFiles(list);
 }
 
-std::size_t TTWRootNode::CollectMarkedFiles(std::vector<std::string>& list)
+void TTWRootNode::CollectMarkedFiles(std::vector<TTWFileNode*>& list)
 {
-    return RootFolder ? RootFolder->CollectMarkedFiles(list) : 0;
+    if (RootFolder)
+        RootFolder->CollectMarkedFiles(list);
 }
 
-std::size_t TTWCatalog::CollectMarkedFiles(std::vector<std::string>& list)
+void TTWCatalog::CollectMarkedFiles(std::vector<TTWFileNode*>& list)
 {
-    std::size_t refused = 0;
     for (TTWRootNode* root : Roots)
-        refused += root->CollectMarkedFiles(list);
-    return refused;
+        root->CollectMarkedFiles(list);
 }
 
-std::size_t TTWCatalogManager::CollectMarkedFiles(std::vector<std::string>* list)
+std::size_t TTWCatalogManager::DeleteMarkedFiles(bool toTrash,
+                                                 const std::function<void(TTWFileNode&, qv::DeletionOutcome)>& report)
 {
-    if (!list)
-        return 0;
-    std::vector<std::string> collected;
-    std::size_t refused = 0;
+    std::vector<TTWFileNode*> marked;
     for (TTWCatalog* catalog : Catalogs)
-        refused += catalog->CollectMarkedFiles(collected);
-    // Overlapping cataloged folders list one file twice; deleting it twice would fail the second
-    // time and report a batch that went well as failed.
-    std::unordered_set<std::string> seen;
-    for (std::string& path : collected)
-        if (seen.insert(qv::ToExactHostPath(path).value_or(path)).second)
-            list->push_back(std::move(path));
+        catalog->CollectMarkedFiles(marked);
+    // Overlapping cataloged folders list one file twice: it is deleted once, and the second
+    // entry shares the outcome rather than reporting the file as gone.
+    std::unordered_map<std::string, qv::DeletionOutcome> done;
+    std::size_t refused = 0;
+    for (TTWFileNode* file : marked) {
+        const std::string path = file->GetFullPath();
+        const std::string key = qv::ToExactHostPath(path).value_or(path);
+        const auto known = done.find(key);
+        const bool first = known == done.end();
+        const qv::DeletionOutcome outcome = first ? file->DeleteFromDisk(toTrash) : known->second;
+        if (first)
+            done.emplace(key, outcome);
+        const bool went = outcome == qv::DeletionOutcome::Deleted || outcome == qv::DeletionOutcome::Gone;
+        if (went)
+            file->SetMissing(true);
+        if (!first)
+            continue;
+        if (!went)
+            ++refused;
+        if (report)
+            report(*file, outcome);
+    }
     return refused;
 }

@@ -53,7 +53,7 @@ class TTWCatalog : public TPersistent, public qv::StateHandlerHolder
     // -- duplicate search --
     void CollectCompareFiles(std::vector<TTWFileNode*>& baseList, std::vector<TTWFileNode*>& checkList,
                              TBaseCompareOption option);
-    std::size_t CollectMarkedFiles(std::vector<std::string>& list);
+    void CollectMarkedFiles(std::vector<TTWFileNode*>& list);
     // -- database file --
     // Writes the database into its file (atomically: a failure keeps the previous file).
     void SaveToFile(std::string fileName);

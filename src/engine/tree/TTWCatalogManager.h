@@ -9,6 +9,7 @@
 #include "engine/tree/TTWState.h"
 #include "engine/tree/TWEvents.h"
 #include "platform/DateTime.h"
+#include "platform/FileDeletion.h"
 
 #include <atomic>
 #include <cstdint>
@@ -92,12 +93,12 @@ class TTWCatalogManager : public TComponent
     static std::int32_t CompareSignatures(const std::uint8_t* a, const std::uint8_t* b, std::int32_t limit) noexcept;
     // True when the two file names form a numbered series.
     static bool IsSameSeries(const std::string& nameA, const std::string& nameB);
-    // Hands over the marked files that may be deleted (see TTWFileNode::StateBeforeDeletion):
-    // flags each present marked file missing and appends its path once (two entries naming one
-    // path give it once); a marked file no longer on disk is flagged missing only. A marked file
-    // that changed or lies outside its cataloged folder is neither flagged nor listed; the result
-    // counts those refused files (0 without a list, which collects nothing).
-    std::size_t CollectMarkedFiles(std::vector<std::string>* list);
+    // Deletes the present marked files one by one, each checked as it goes
+    // (TTWFileNode::DeleteFromDisk); entries naming one file delete it once and share its
+    // outcome. A file deleted or found gone is flagged missing; any other is left as it is and
+    // counted in the result. report, when given, hears each file's outcome right after it.
+    std::size_t DeleteMarkedFiles(bool toTrash,
+                                  const std::function<void(TTWFileNode&, qv::DeletionOutcome)>& report = {});
     // Threads that compute matches ahead of the search: -1 (the default) picks a number by the
     // size of the search, 0 computes everything on the calling thread.
     void SetSearchWorkers(int workers) noexcept { m_searchWorkers = workers; }

@@ -3,6 +3,7 @@
 #include "engine/tree/EventHandlers.h"
 #include "engine/tree/SignatureBlock.h"
 #include "platform/DateTime.h"
+#include "platform/FileDeletion.h"
 
 #include <cstdint>
 #include <string>
@@ -35,18 +36,14 @@ class TTWFileNode final : public qv::AnalysisHandlerHolder
 
     // Operations of other concerns are declared here and implemented in their own files.
     // -- deletion (MarkedFiles.cpp) --
-    // True when the file's full path lies inside its cataloged folder once resolved, with the
-    // folder holding it followed through links (qv::LiesInsideFolder), and the cataloged folder
-    // still resolves where the last scan found it.
-    bool LiesInsideCatalogedFolder() const;
-    // What a deletion of the entry's file would meet now; the test every deletion passes first.
-    // Unchanged: its exact name (never a twin differing in case) is a regular file, not a link,
-    // with the entry's size and date compared as the rescan compares them, and inside the
-    // cataloged folder. Gone: nothing of that name is there. Changed: anything else (rewritten,
-    // touched, replaced by a link, folder or FIFO, led out of the cataloged folder, unreachable),
-    // which is no longer the file the user marked and looked at.
-    enum class DiskState { Unchanged, Gone, Changed };
-    DiskState StateBeforeDeletion() const;
+    // Deletes the entry's file, to the trash or for good, only when it is still the file the
+    // user marked and looked at, checked at the moment it goes: its cataloged folder's drive
+    // holds the medium the folder remembers (qv::HoldsCatalogedMedium) and that folder is still
+    // where, and on the device, the last refresh found it; the file's exact name (never a twin
+    // differing in case), with the folder holding it followed through links, lies inside that
+    // folder; it is a regular file with the entry's size and date. See qv::DeleteCheckedFile for
+    // how the file deleted is the file checked. Flags nothing.
+    qv::DeletionOutcome DeleteFromDisk(bool toTrash) const;
     // -- analysis (FileAnalysis.cpp) --
     // Computes what is still missing of the CRC-32 and, for a picture, the signature with the
     // picture's size; failures go to OnAnalyzeFileError, a vanished file is flagged missing.

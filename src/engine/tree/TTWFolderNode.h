@@ -72,10 +72,8 @@ class TTWFolderNode : public TPersistent, public qv::AnalysisHandlerHolder
     // the cataloged folder's type, then its child folders; clears Marked and sets Compared.
     void CollectCompareFiles(std::vector<TTWFileNode*>& baseList, std::vector<TTWFileNode*>& checkList,
                              TBaseCompareOption option);
-    // Flags its present marked files missing and appends the paths of those that may be
-    // deleted, then does the same in its present child folders; leaves a marked file that may
-    // not be deleted as it is, and counts it in the result.
-    std::size_t CollectMarkedFiles(std::vector<std::string>& list);
+    // Appends its present marked files, then those of its present child folders.
+    void CollectMarkedFiles(std::vector<TTWFileNode*>& list);
     // -- database file --
     // Appends the folder's record with its present files and child folders; nothing for a
     // missing folder, except the root folder of a cataloged folder, which is always written.

@@ -56,7 +56,7 @@ class TTWRootNode : public TPersistent, public qv::StateHandlerHolder
     // -- duplicate search --
     void CollectCompareFiles(std::vector<TTWFileNode*>& baseList, std::vector<TTWFileNode*>& checkList,
                              TBaseCompareOption option);
-    std::size_t CollectMarkedFiles(std::vector<std::string>& list);
+    void CollectMarkedFiles(std::vector<TTWFileNode*>& list);
     // -- database file --
     // Appends the cataloged folder's record with its root folder.
     virtual void WriteData(qv::ValueWriter& writer) const;
@@ -75,6 +75,9 @@ class TTWRootNode : public TPersistent, public qv::StateHandlerHolder
     // before: a folder swapped since for a link to elsewhere holds files nobody looked at. Not
     // stored.
     std::string ScannedRealPath;
+    // The device that folder was on then, 0 before: another medium mounted there since holds
+    // other files, however alike. Not stored.
+    std::uint64_t ScannedDevice = 0;
     TTWCounts Counts;
     TTWState State = stIdle;
 

@@ -5,6 +5,7 @@
 #include "ui/databases/TDatabasesPage.h"
 #include "ui/frame/StatusBar.h"
 #include "ui/logs/LogPage.h"
+#include "ui/review/DupeReview.h"
 #include "ui/review/TDupePage.h"
 #include "ui/runs/RunProgress.h"
 #include "ui/runs/TRunCommands.h"
@@ -47,6 +48,10 @@ void TfMain::BuildTwinsiftPage()
     // The configuration page is made later; the choice is read when a deletion asks for it.
     DupePage = new TDupePage(pgTwinsift, *TWCatalogManager1, *FormStorage1, Commands,
                              [this] { return pConfigure && pConfigure->cbDeleteToRecycle->isChecked(); });
+    DupePage->Review().LogEvent = [this](const std::string& text) {
+        if (pLogs)
+            pLogs->LogEvent(text);
+    };
 }
 
 void TfMain::BuildLogPage()

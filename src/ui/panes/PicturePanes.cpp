@@ -116,7 +116,8 @@ QScrollArea* TPicturePanes::OtherPane(const TodaImage* Image) const
 
 bool TPicturePanes::LoadImageFile(const std::string& FileName, TodaImage* Image, int HorzPos, int VertPos)
 {
-    const std::uint64_t ticket = ++TicketOf(Image);
+    SupersedeLoad(Image);
+    const std::uint64_t ticket = TicketOf(Image);
     ShowsOf(Image).clear();
     QScrollArea* pane = PaneOf(Image);
     pane->verticalScrollBar()->setValue(VertPos);
@@ -130,6 +131,18 @@ bool TPicturePanes::LoadImageFile(const std::string& FileName, TodaImage* Image,
 
     std::optional<qv::WaitCursor> wait(std::in_place);
     const auto superseded = [&] { return ticket != TicketOf(Image); };
+    struct Loading
+    {
+        TPicturePanes& panes;
+        const TodaImage* image;
+        std::uint64_t ticket;
+        ~Loading()
+        {
+            if (ticket == panes.TicketOf(image))
+                panes.LoadingOf(image).clear();
+        }
+    } loading{*this, Image, ticket};
+    LoadingOf(Image) = FileName;
     QCoreApplication::processEvents();
     if (superseded())
         return false; // nothing decoded for a picture no longer wanted
@@ -164,6 +177,14 @@ bool TPicturePanes::LoadImageFile(const std::string& FileName, TodaImage* Image,
 void TPicturePanes::SupersedeLoad(const TodaImage* Image)
 {
     ++TicketOf(Image);
+    LoadingOf(Image).clear();
+}
+
+void TPicturePanes::SupersedeLoadsOf(const std::string& FileName)
+{
+    for (const TodaImage* image : {ImageBase, ImageThumbs})
+        if (LoadingOf(image) == FileName)
+            SupersedeLoad(image);
 }
 
 void TPicturePanes::ClearPicture(TodaImage* Image)

@@ -32,6 +32,8 @@ class TPicturePanes : public QWidget
     bool LoadImageFile(const std::string& FileName, TodaImage* Image, int HorzPos, int VertPos);
     // Makes a load into the pane that is under way leave the pane alone.
     void SupersedeLoad(const TodaImage* Image);
+    // The same for the loads under way, in either pane, that read this file (deleted meanwhile).
+    void SupersedeLoadsOf(const std::string& FileName);
     // The file whose load the pane shows the outcome of: its picture, the notice of a missing
     // file, or the empty pane of a file that could not be shown. Empty while a load into the
     // pane is under way and after the pane was cleared.
@@ -70,6 +72,7 @@ class TPicturePanes : public QWidget
   private:
     std::uint64_t& TicketOf(const TodaImage* Image) { return Image == ImageBase ? m_baseTicket : m_thumbsTicket; }
     std::string& ShowsOf(const TodaImage* Image) { return Image == ImageBase ? m_baseShows : m_thumbsShows; }
+    std::string& LoadingOf(const TodaImage* Image) { return Image == ImageBase ? m_baseLoading : m_thumbsLoading; }
     QScrollArea* PaneOf(const TodaImage* Image) const;
     QScrollArea* OtherPane(const TodaImage* Image) const;
     void FitToPane(TodaImage* Image);
@@ -82,6 +85,10 @@ class TPicturePanes : public QWidget
     // was superseded.
     std::uint64_t m_baseTicket = 0;
     std::uint64_t m_thumbsTicket = 0;
+    // The file each pane shows the outcome of (see Shows).
     std::string m_baseShows;
     std::string m_thumbsShows;
+    // The file each pane's load under way reads; empty when none.
+    std::string m_baseLoading;
+    std::string m_thumbsLoading;
 };

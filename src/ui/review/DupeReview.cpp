@@ -5,11 +5,10 @@
 #include "engine/tree/TTWDupeParent.h"
 #include "engine/tree/TTWFileNode.h"
 #include "engine/tree/TTWRootNode.h"
-#include "support/Gfilefun.h"
 #include "ui/panes/PicturePanes.h"
 #include "ui/panes/TodaImage.h"
+#include "ui/review/DeletionReport.h"
 #include "ui/review/DupeListColumns.h"
-#include "ui/review/MarkedFilesOnDisk.h"
 #include "ui/services/AppMessageDlg.h"
 #include "ui/services/SlotGuard.h"
 #include "ui/services/UiServices.h"
@@ -292,8 +291,9 @@ void TDupeReview::taTWDeleteExecute()
     const std::string path = file->GetFullPath();
     const bool recycle = DeleteToRecycle && DeleteToRecycle();
     // Only the file the entry describes, still as it was, inside its cataloged folder.
-    const bool unchanged = file->StateBeforeDeletion() == TTWFileNode::DiskState::Unchanged;
-    if (!unchanged || !ShellDeleteFile(path, nullptr, false, recycle)) {
+    const qv::DeletionOutcome outcome = file->DeleteFromDisk(recycle);
+    if (outcome != qv::DeletionOutcome::Deleted) {
+        LogLeftInPlace(path, outcome);
         qv::StopWait();
         const std::uint64_t generation = m_generation;
         // Only Retry takes the file out; OK and closing the box keep it.
@@ -317,13 +317,17 @@ void TDupeReview::taTWDeleteExecute()
 void TDupeReview::taTWDeleteMarkedExecute()
 {
     qv::StartWait();
-    std::vector<std::string> paths;
-    // Files that changed since the scan are handed over neither for deletion nor as missing.
-    const std::size_t refused = m_manager.CollectMarkedFiles(&paths);
     const bool recycle = DeleteToRecycle && DeleteToRecycle();
-    const bool deleted = ShellDeleteFiles(paths, nullptr, false, recycle) && refused == 0;
-    if (!deleted)
-        KeepPresentFilesListed(m_manager, paths);
+    // Each file is checked as it goes; one left in place keeps its entry and row.
+    const std::size_t refused =
+        m_manager.DeleteMarkedFiles(recycle, [this](const TTWFileNode& file, qv::DeletionOutcome outcome) {
+            const std::string path = file.GetFullPath();
+            if (outcome == qv::DeletionOutcome::Deleted)
+                m_panes->SupersedeLoadsOf(path); // a load under way would report the file as unreadable
+            else
+                LogLeftInPlace(path, outcome);
+        });
+    const bool deleted = refused == 0;
 
     m_list->BeginUpdate();
     m_list->Clear();
@@ -334,6 +338,12 @@ void TDupeReview::taTWDeleteMarkedExecute()
     qv::StopWait();
     if (!deleted)
         AppMessageDlg(kBatchFailedText, qv::MsgDlgType::Error, qv::mbOK);
+}
+
+void TDupeReview::LogLeftInPlace(const std::string& path, qv::DeletionOutcome outcome) const
+{
+    if (LogEvent)
+        LogEvent(LeftInPlaceText(path, outcome));
 }
 
 void TDupeReview::taTWRemoveFromListExecute()

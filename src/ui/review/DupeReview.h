@@ -5,7 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
+namespace qv {
+enum class DeletionOutcome;
+} // namespace qv
 class QTreeWidgetItem;
 class TPicturePanes;
 class TreeListAdapter;
@@ -28,6 +32,8 @@ class TDupeReview : public QObject
 
     // Whether deletions go to the trash (the configuration page's cbDeleteToRecycle).
     std::function<bool()> DeleteToRecycle;
+    // Writes an event line to the log page: each file a deletion left in place gets one.
+    std::function<void(const std::string&)> LogEvent;
 
     // Adds a completed group: a group row with a member row for each member whose file is present.
     void TWCatalogManager1DupeFound(TTWDupeParent* dupeparent);
@@ -64,6 +70,7 @@ class TDupeReview : public QObject
     // Appends a group's rows; the rebuild after a batch deletion uses it too.
     void AddGroupRows(TTWDupeParent* group);
     void ShowFocused();
+    void LogLeftInPlace(const std::string& path, qv::DeletionOutcome outcome) const;
     // Collapses the previous row's group unless the new row belongs to it; opens a group row.
     void ArrangeGroups(QTreeWidgetItem* OldNode, QTreeWidgetItem* Node);
     // Loads the row's files into the panes; the focus may have moved when it returns.

@@ -114,6 +114,11 @@ TEST_F(PresenceCheckTest, EveryDriveTypeForcedAndNot)
         root.Path = c.path;
         EXPECT_EQ(Outcome(root, false), c.notForced) << c.type << " " << c.path << " " << c.label;
         EXPECT_EQ(Outcome(root, true), c.forced) << c.type << " " << c.path << " " << c.label;
+        // What a deletion asks at each file: the medium as the forced check finds it, whenever
+        // the folder's drive type remembers one.
+        const bool remembersMedium = c.type >= qv::DRIVE_REMOVABLE && c.type <= qv::DRIVE_RAMDISK;
+        EXPECT_EQ(qv::HoldsCatalogedMedium(root), !remembersMedium || c.forced == kProcess)
+            << c.type << " " << c.path << " " << c.label;
     }
 }
 

@@ -4,7 +4,6 @@
 #include "engine/tree/TTWFolderNode.h"
 #include "engine/tree/TTWRootNode.h"
 #include "platform/DriveTable.h"
-#include "support/Gfilefun.h"
 
 #include "util/FakeDrive.h"
 #include "util/FileBytes.h"
@@ -85,8 +84,10 @@ struct Case
     std::vector<const char*> marked;                        // every entry of these paths is marked
     std::function<void(const fs::path& c)> change;
     std::set<std::string> vanish; // what the deletion may take
-    std::size_t refused = 0;      // what the collection leaves alone as no longer the file looked at
+    std::size_t refused = 0;      // what the deletion leaves in place
     Trash trash = Trash::None;
+    qv::DeletionOutcome outcome = qv::DeletionOutcome::Deleted; // reported for each marked file
+    bool otherMedium = false; // another file system mounted on C:\Photos holds a copy of every file
 };
 
 void Write(const fs::path& path, std::string_view content, fs::file_time_type when = kScanned)
@@ -161,7 +162,10 @@ const Case kCases[] = {
      {{"Photos/photo.jpg", "same"}, {"Photos/Photo.jpg", "same"}},
      {"Photos/photo.jpg"},
      [](const fs::path& c) { fs::remove(c / "Photos/photo.jpg"); },
-     {}},
+     {},
+     0,
+     Trash::None,
+     qv::DeletionOutcome::Gone},
     {"one file of two overlapping cataloged folders goes once, its twin stays",
      {{"Photos/Inner/x.jpg", "xx"}, {"Photos/Inner/X.jpg", "xx"}},
      {"Photos/Inner/x.jpg"},
@@ -171,7 +175,10 @@ const Case kCases[] = {
      {{"Photos/sub/s.jpg", "ss"}, {"Photos/SUB/s.jpg", "ss"}},
      {"Photos/sub/s.jpg"},
      [](const fs::path& c) { fs::remove_all(c / "Photos/sub"); },
-     {}},
+     {},
+     0,
+     Trash::None,
+     qv::DeletionOutcome::Gone},
     {"a folder replaced by a link to outside",
      {{"Photos/sub/s.jpg", "ss"}, {"Outside/s.jpg", "ss"}},
      {"Photos/sub/s.jpg"},
@@ -180,7 +187,9 @@ const Case kCases[] = {
          fs::create_directory_symlink("../Outside", c / "Photos/sub");
      },
      {},
-     1},
+     1,
+     Trash::None,
+     qv::DeletionOutcome::Outside},
     {"the cataloged folder replaced by a link to outside",
      {{"Photos/a.jpg", "aaaa"}, {"Outside/a.jpg", "aaaa"}},
      {"Photos/a.jpg"},
@@ -189,19 +198,25 @@ const Case kCases[] = {
          fs::create_directory_symlink("Outside", c / "Photos");
      },
      {},
-     1},
+     1,
+     Trash::None,
+     qv::DeletionOutcome::Outside},
     {"a rewritten file",
      {{"Photos/a.jpg", "aaaa"}},
      {"Photos/a.jpg"},
      [](const fs::path& c) { Write(c / "Photos/a.jpg", "bbbbbbbb", kScanned); },
      {},
-     1},
+     1,
+     Trash::None,
+     qv::DeletionOutcome::Changed},
     {"a file only touched",
      {{"Photos/a.jpg", "aaaa"}},
      {"Photos/a.jpg"},
      [](const fs::path& c) { fs::last_write_time(c / "Photos/a.jpg", kScanned + std::chrono::seconds(60)); },
      {},
-     1},
+     1,
+     Trash::None,
+     qv::DeletionOutcome::Changed},
     {"a file replaced by a link to a copy outside",
      {{"Photos/a.jpg", "aaaa"}, {"Outside/a.jpg", "aaaa"}},
      {"Photos/a.jpg"},
@@ -209,19 +224,25 @@ const Case kCases[] = {
          Replace(c / "Photos/a.jpg", [&] { fs::create_symlink("../Outside/a.jpg", c / "Photos/a.jpg"); });
      },
      {},
-     1},
+     1,
+     Trash::None,
+     qv::DeletionOutcome::NotRegular},
     {"a FIFO in a file's place",
      {{"Photos/a.jpg", "aaaa"}},
      {"Photos/a.jpg"},
      [](const fs::path& c) { Replace(c / "Photos/a.jpg", [&] { mkfifo((c / "Photos/a.jpg").c_str(), 0600); }); },
      {},
-     1},
+     1,
+     Trash::None,
+     qv::DeletionOutcome::NotRegular},
     {"a folder in a file's place",
      {{"Photos/a.jpg", "aaaa"}},
      {"Photos/a.jpg"},
      [](const fs::path& c) { Replace(c / "Photos/a.jpg", [&] { Write(c / "Photos/a.jpg/inner.jpg", "i"); }); },
      {},
-     1},
+     1,
+     Trash::None,
+     qv::DeletionOutcome::NotRegular},
     {"trash on another file system: the file system's own trash",
      {{"Photos/a.jpg", "aaaa"}},
      {"Photos/a.jpg"},
@@ -234,9 +255,26 @@ const Case kCases[] = {
      {"Photos/a.jpg"},
      [](const fs::path& c) { Write(c / (".Trash-" + std::to_string(getuid())), "not a folder"); },
      {},
-     0,
-     Trash::OtherFsBlocked},
-    {"a read-only trash", {{"Photos/a.jpg", "aaaa"}}, {"Photos/a.jpg"}, nullptr, {}, 0, Trash::ReadOnly},
+     1,
+     Trash::OtherFsBlocked,
+     qv::DeletionOutcome::Failed},
+    {"a read-only trash",
+     {{"Photos/a.jpg", "aaaa"}},
+     {"Photos/a.jpg"},
+     nullptr,
+     {},
+     1,
+     Trash::ReadOnly,
+     qv::DeletionOutcome::Failed},
+    {"another medium on the cataloged folder with an identical copy",
+     {{"Photos/a.jpg", "aaaa"}},
+     {"Photos/a.jpg"},
+     nullptr,
+     {},
+     1,
+     Trash::None,
+     qv::DeletionOutcome::OtherMedium,
+     true},
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -301,6 +339,19 @@ TEST_P(DeletionOnChangedDisk, TakesOnlyTheMarkedUnchangedRegularFiles)
 
     if (c.change)
         c.change(drive);
+    // The same names, sizes and dates, as a backup copied with its dates would have them.
+    std::unique_ptr<ScopedMount> otherMedium;
+    if (c.otherMedium) {
+        std::map<std::string, std::string> copies;
+        for (const auto& [path, content] : c.files)
+            copies[path] = content;
+        otherMedium = ScopedMount::Tmpfs(drive / "Photos");
+        if (!otherMedium->Mounted())
+            GTEST_SKIP() << "mounting is not permitted here";
+        fs::create_directories(drive / "Photos/Inner");
+        for (const auto& [path, content] : copies)
+            Write(drive / path, content);
+    }
     std::vector<std::unique_ptr<ScopedMount>> readOnly;
     if (c.trash == Trash::ReadOnly) {
         for (const char* sub : {"files", "info"})
@@ -311,15 +362,16 @@ TEST_P(DeletionOnChangedDisk, TakesOnlyTheMarkedUnchangedRegularFiles)
     }
     const auto before = Snapshot(drive);
 
-    std::vector<std::string> paths;
-    const std::size_t refused = manager.CollectMarkedFiles(&paths);
-    const bool deleted = ShellDeleteFiles(paths, nullptr, false, toTrash);
+    std::vector<qv::DeletionOutcome> outcomes;
+    const std::size_t refused =
+        manager.DeleteMarkedFiles(toTrash, [&](TTWFileNode&, qv::DeletionOutcome o) { outcomes.push_back(o); });
     readOnly.clear();
     if (c.trash == Trash::ReadOnly)
         fs::permissions(dataHome / "Trash", fs::perms::owner_all);
     const auto after = Snapshot(drive);
 
     EXPECT_EQ(refused, c.refused);
+    EXPECT_EQ(outcomes, std::vector<qv::DeletionOutcome>(1, c.outcome));
     std::set<std::string> vanished;
     for (const auto& [path, what] : before) {
         const auto it = after.find(path);
@@ -341,7 +393,6 @@ TEST_P(DeletionOnChangedDisk, TakesOnlyTheMarkedUnchangedRegularFiles)
     }
     // What failed is reported; an entry is flagged missing only when its file is gone.
     const bool failed = c.trash == Trash::ReadOnly || c.trash == Trash::OtherFsBlocked;
-    EXPECT_EQ(deleted, !failed);
     for (TTWFileNode* f : marked) {
         struct stat st
         {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <map>
@@ -628,7 +629,7 @@ void AsScanned(TTWFileNode* file)
     file->Date = e.date;
 }
 
-TEST(CollectMarkedFiles, FlagsMarkedFilesAndReturnsThoseOnDisk)
+TEST(DeleteMarkedFiles, DeletesMarkedFilesOnDiskAndFlagsThemMissing)
 {
     qvtest::TempDriveC disk;
     disk.write("Pics/keep.jpg", "k");
@@ -653,27 +654,32 @@ TEST(CollectMarkedFiles, FlagsMarkedFilesAndReturnsThoseOnDisk)
     for (TTWFileNode* f : {keep, markedFile, deep, hidden, last})
         AsScanned(f);
 
-    m.CollectMarkedFiles(nullptr);
-    EXPECT_FALSE(markedFile->Missing);
-
-    std::vector<std::string> paths;
-    EXPECT_EQ(m.CollectMarkedFiles(&paths), 0u);
-    EXPECT_EQ(paths, (std::vector<std::string>{qvtest::TempDriveC::Drive("Pics\\marked.jpg"),
-                                               qvtest::TempDriveC::Drive("Pics\\sub\\deep.jpg"),
-                                               qvtest::TempDriveC::Drive("Pics\\z\\last.jpg")}));
+    std::vector<std::pair<std::string, qv::DeletionOutcome>> heard;
+    EXPECT_EQ(m.DeleteMarkedFiles(
+                  false, [&](TTWFileNode& f, qv::DeletionOutcome outcome) { heard.emplace_back(f.Name, outcome); }),
+              0u);
+    using O = qv::DeletionOutcome;
+    EXPECT_EQ(
+        heard,
+        (std::vector<std::pair<std::string, O>>{
+            {"marked.jpg", O::Deleted}, {"deleted.jpg", O::Gone}, {"deep.jpg", O::Deleted}, {"last.jpg", O::Deleted}}));
     for (TTWFileNode* f : {markedFile, deleted, deep, last})
         EXPECT_TRUE(f->Missing && f->Marked) << f->Name;
+    for (const char* gone : {"Pics/marked.jpg", "Pics/sub/deep.jpg", "Pics/z/last.jpg"})
+        EXPECT_FALSE(std::filesystem::exists(disk.path() / gone)) << gone;
     EXPECT_FALSE(keep->Missing);
     EXPECT_FALSE(hidden->Missing);
+    EXPECT_TRUE(std::filesystem::exists(disk.path() / "Pics/lost/hidden.jpg"));
 
-    std::vector<std::string> again;
-    m.CollectMarkedFiles(&again);
-    EXPECT_TRUE(again.empty());
+    heard.clear();
+    EXPECT_EQ(m.DeleteMarkedFiles(false, [&](TTWFileNode& f, qv::DeletionOutcome o) { heard.emplace_back(f.Name, o); }),
+              0u);
+    EXPECT_TRUE(heard.empty());
 }
 
 // Entries whose names climb out of their cataloged folder (a database loader refuses them, but
-// the tree can hold anything) are never listed for deletion, nor flagged.
-TEST(CollectMarkedFiles, NothingOutsideTheCatalogedFolderIsListed)
+// the tree can hold anything) are never deleted, nor flagged.
+TEST(DeleteMarkedFiles, NothingOutsideTheCatalogedFolderIsDeleted)
 {
     qvtest::TempDriveC disk;
     disk.write("victim.txt", "v");
@@ -694,14 +700,16 @@ TEST(CollectMarkedFiles, NothingOutsideTheCatalogedFolderIsListed)
     in->Marked = true;
     AsScanned(in);
 
-    std::vector<std::string> paths;
-    EXPECT_EQ(m.CollectMarkedFiles(&paths), outside.size());
-    EXPECT_EQ(paths, std::vector<std::string>{qvtest::TempDriveC::Drive("Pics\\in.jpg")});
-    for (TTWFileNode* f : outside) {
-        EXPECT_FALSE(f->LiesInsideCatalogedFolder()) << f->Name;
+    std::vector<qv::DeletionOutcome> outcomes;
+    EXPECT_EQ(m.DeleteMarkedFiles(false, [&](TTWFileNode&, qv::DeletionOutcome o) { outcomes.push_back(o); }),
+              outside.size() - 1); // up.jpg is named twice
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), qv::DeletionOutcome::Outside), 3);
+    for (TTWFileNode* f : outside)
         EXPECT_FALSE(f->Missing) << f->Name;
-    }
+    for (const char* kept : {"victim.txt", "up.jpg", "Pics2/near.jpg"})
+        EXPECT_TRUE(std::filesystem::exists(disk.path() / kept)) << kept;
     EXPECT_TRUE(in->Missing);
+    EXPECT_FALSE(std::filesystem::exists(disk.path() / "Pics/in.jpg"));
 }
 
 } // namespace

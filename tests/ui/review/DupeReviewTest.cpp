@@ -16,6 +16,7 @@
 #include "platform/DirectoryList.h"
 
 #include "PictureWriter.h"
+#include "util/FileBytes.h"
 #include "util/ScopedEnv.h"
 #include "util/TempDriveC.h"
 
@@ -23,11 +24,19 @@
 
 #include <QApplication>
 #include <QScrollArea>
+#include <QTimer>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -53,6 +62,7 @@ class ReviewTest : public ::testing::Test
         panes->setGeometry(0, 200, 800, 400);
         review = new TDupeReview(manager, list, panes, &host);
         review->DeleteToRecycle = [this] { return recycle; };
+        review->LogEvent = [this](const std::string& text) { logged.push_back(text); };
         host.show();
         QCoreApplication::processEvents();
     }
@@ -149,6 +159,7 @@ class ReviewTest : public ::testing::Test
     TPicturePanes* panes = nullptr;
     TDupeReview* review = nullptr;
     bool recycle = true;
+    std::vector<std::string> logged;
     std::map<std::string, TTWFileNode*> files;
     std::map<int, std::string> widths;
 };
@@ -432,6 +443,7 @@ TEST_F(ReviewTest, F6OnAFileChangedSinceTheScanShowsTheBoxAndKeepsTheRow)
     EXPECT_FALSE(files["m02.jpg"]->Missing);
     EXPECT_NE(Row("m02.jpg"), nullptr);
     EXPECT_FALSE(std::filesystem::exists(drive.path() / "data/Trash/files/m02.jpg"));
+    EXPECT_EQ(logged, std::vector<std::string>{" - 未删除：C:\\pics\\m02.jpg（分析后文件已被改变）"});
 }
 
 // Deleting all marked files on a disk that changed: a marked file removed outside the program
@@ -461,6 +473,8 @@ TEST_F(ReviewTest, DeleteAllMarkedRefusesChangedFilesAndShowsTheBatchBox)
     EXPECT_EQ(Rows(), "b0.jpg(m02.jpg) b1.jpg(m11.jpg,m12.jpg,m13.jpg)");
     EXPECT_FALSE(std::filesystem::exists(drive.path() / "data/Trash/files/M01.jpg"));
     EXPECT_FALSE(std::filesystem::exists(drive.path() / "data/Trash/files/m12.jpg"));
+    EXPECT_EQ(logged, (std::vector<std::string>{" - 未删除：C:\\pics\\m01.jpg（文件已不存在）",
+                                                " - 未删除：C:\\pics\\m12.jpg（分析后文件已被改变）"}));
 }
 
 TEST_F(ReviewTest, CommandsWithoutAFocusedRowDoNothing)
@@ -473,3 +487,182 @@ TEST_F(ReviewTest, CommandsWithoutAFocusedRowDoNothing)
     EXPECT_EQ(Rows(), "b0.jpg(m01.jpg,m02.jpg) b1.jpg(m11.jpg,m12.jpg,m13.jpg) b2.jpg(m21.jpg)");
     EXPECT_TRUE(services.messages.empty());
 }
+
+// A batch deletion while the picture of a marked file loads: the load of a file the batch took
+// is dropped, not reported as a picture that cannot be read.
+TEST_F(ReviewTest, DeleteAllMarkedDuringALoadShowsNoPictureError)
+{
+    ThreeGroups();
+    files["m12.jpg"]->Marked = true;
+    list->SetFocused(Row("b1.jpg"));
+    ASSERT_EQ(Right(), "m11.jpg");
+    QTimer::singleShot(0, review, [this] { review->taTWDeleteMarkedExecute(); });
+    list->SetFocused(Row("m12.jpg")); // its load lets the batch run
+    EXPECT_FALSE(OnDisk("m12.jpg"));
+    EXPECT_TRUE(files["m12.jpg"]->Missing);
+    EXPECT_TRUE(services.messages.empty());
+    EXPECT_EQ(Rows(), "b0.jpg(m01.jpg,m02.jpg) b1.jpg(m11.jpg,m13.jpg) b2.jpg(m21.jpg)");
+}
+
+namespace {
+
+// Another program at work in the folders while all marked files are deleted, to the trash or
+// for good: it starts as the first marked file goes.
+class DeletionRace : public ReviewTest, public ::testing::WithParamInterface<bool>
+{
+  protected:
+    DeletionRace() { recycle = GetParam(); }
+
+    // A file of a few bytes as a scan lists it.
+    TTWFileNode* Plain(TTWFolderNode* in, const std::filesystem::path& dir, const std::string& name)
+    {
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / name, std::ios::binary) << "old " << name;
+        // Analysed a day ago: a version saved now has another date.
+        std::filesystem::last_write_time(dir / name,
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
+        TTWFileNode* file = in->AddFile(name);
+        qv::DirEntry scanned;
+        EXPECT_EQ(qv::LookUpEntryExactly(file->GetFullPath(), scanned), qv::ExactEntryKind::RegularFile);
+        file->Size = scanned.size;
+        file->Date = scanned.date;
+        return file;
+    }
+
+    // Pairs of an unmarked base and a marked member; the members in the order a batch takes them.
+    std::vector<TTWFileNode*> MarkedPairs(TTWFolderNode* in, const std::filesystem::path& dir, int count,
+                                          const std::string& prefix)
+    {
+        std::vector<TTWFileNode*> members;
+        for (int i = 0; i < count; ++i) {
+            TTWFileNode* member = Plain(in, dir, prefix + std::to_string(i) + ".jpg");
+            member->Marked = true;
+            Group(Plain(in, dir, "base-" + prefix + std::to_string(i) + ".jpg"), {member});
+        }
+        for (TTWFileNode* f = in->FirstFile; f; f = f->Next)
+            if (f->Marked)
+                members.push_back(f);
+        return members;
+    }
+
+    // Runs the batch while the work runs on a thread of its own, from the moment the first file
+    // is gone from its name.
+    void DeleteAllMarkedDuring(const std::filesystem::path& first, const std::function<void()>& work)
+    {
+        std::atomic<bool> over{false};
+        std::thread other([&] {
+            while (std::filesystem::exists(first) && !over)
+                std::this_thread::yield();
+            work();
+        });
+        review->taTWDeleteMarkedExecute();
+        over = true;
+        other.join();
+    }
+
+    // The contents of the files in the trash.
+    std::multiset<std::string> Trashed() const
+    {
+        std::multiset<std::string> out;
+        const auto trash = drive.path() / "data/Trash/files";
+        if (std::filesystem::is_directory(trash))
+            for (const auto& e : std::filesystem::directory_iterator(trash))
+                out.insert(qvtest::ReadFileBytes(e.path()));
+        return out;
+    }
+};
+
+std::string Content(const std::filesystem::path& path)
+{
+    return std::filesystem::is_regular_file(path) ? qvtest::ReadFileBytes(path) : "<none>";
+}
+
+} // namespace
+
+// New versions saved over marked files as editors save them (a new file renamed over the name)
+// while the batch runs: every new version stays where it was saved, and none is in the trash.
+TEST_P(DeletionRace, NewVersionsSavedDuringTheBatchAreKept)
+{
+    const auto pics = drive.path() / "pics";
+    const std::vector<TTWFileNode*> marked = MarkedPairs(folder, pics, 1500, "m");
+    ASSERT_EQ(marked.size(), 1500u);
+    std::vector<std::string> saved;
+    for (std::size_t i = marked.size() / 4; i < marked.size(); ++i)
+        saved.push_back(marked[i]->Name);
+
+    DeleteAllMarkedDuring(pics / marked[0]->Name, [&] {
+        for (const std::string& name : saved) {
+            std::ofstream(pics / ("." + name + ".new"), std::ios::binary) << "new " << name;
+            std::filesystem::rename(pics / ("." + name + ".new"), pics / name);
+        }
+    });
+
+    int lost = 0;
+    for (const std::string& name : saved)
+        lost += Content(pics / name) != "new " + name;
+    EXPECT_EQ(lost, 0);
+    for (std::size_t i = 0; i < marked.size() / 4; ++i)
+        EXPECT_FALSE(OnDisk(marked[i]->Name)) << marked[i]->Name;
+    for (const std::string& content : Trashed())
+        EXPECT_EQ(content.rfind("old m", 0), 0u) << content;
+    // In the trash: the old version of each file that went, nothing else.
+    const auto went = std::count_if(marked.begin(), marked.end(), [](const TTWFileNode* f) { return f->Missing; });
+    EXPECT_EQ(Trashed().size(), recycle ? static_cast<std::size_t>(went) : 0u);
+    // Each file left in place is named in the log, as changed since the analysis.
+    for (const std::string& line : logged)
+        EXPECT_NE(line.find("（分析后文件已被改变）"), std::string::npos) << line;
+    for (const TTWFileNode* file : marked)
+        EXPECT_EQ(file->Missing, !std::count_if(logged.begin(), logged.end(),
+                                                [&](const std::string& line) {
+                                                    return line.find(file->GetFullPath() + "（") != std::string::npos;
+                                                }))
+            << file->Name;
+}
+
+// A subfolder swapped for a link to a folder of identical copies while the batch runs: nothing
+// behind the link goes.
+TEST_P(DeletionRace, AFolderSwappedForALinkSendsNothingOutside)
+{
+    const auto pics = drive.path() / "pics";
+    const auto outside = drive.path() / "outside";
+    const std::vector<TTWFileNode*> first = MarkedPairs(folder, pics, 20, "r");
+    const std::vector<TTWFileNode*> inSub = MarkedPairs(folder->AddFolder("sub"), pics / "sub", 300, "s");
+    std::map<std::string, std::uint64_t> copies; // name -> inode
+    std::filesystem::create_directories(outside);
+    for (const auto& e : std::filesystem::directory_iterator(pics / "sub")) {
+        std::filesystem::copy_file(e.path(), outside / e.path().filename());
+        std::filesystem::last_write_time(outside / e.path().filename(), std::filesystem::last_write_time(e.path()));
+        struct stat st
+        {
+        };
+        ASSERT_EQ(stat((outside / e.path().filename()).c_str(), &st), 0);
+        copies[e.path().filename().string()] = st.st_ino;
+    }
+
+    DeleteAllMarkedDuring(pics / first[0]->Name, [&] {
+        std::filesystem::rename(pics / "sub", pics / "moved");
+        std::filesystem::create_directory_symlink("../outside", pics / "sub");
+    });
+
+    for (const auto& [name, inode] : copies) {
+        struct stat st
+        {
+        };
+        EXPECT_TRUE(stat((outside / name).c_str(), &st) == 0 && st.st_ino == inode) << name;
+    }
+    for (const TTWFileNode* file : first)
+        EXPECT_FALSE(OnDisk(file->Name)) << file->Name;
+    // What stayed of the subfolder is named in the log.
+    for (const TTWFileNode* file : inSub) {
+        if (file->Missing)
+            continue;
+        EXPECT_EQ(
+            std::count_if(logged.begin(), logged.end(),
+                          [&](const std::string& line) { return line.find(file->GetFullPath()) != std::string::npos; }),
+            1)
+            << file->Name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TrashOrForGood, DeletionRace, ::testing::Bool(),
+                         [](const auto& param) { return param.param ? "ToTheTrash" : "ForGood"; });

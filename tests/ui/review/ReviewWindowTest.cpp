@@ -14,11 +14,13 @@
 #include "engine/tree/TTWRootNode.h"
 
 #include "PictureWriter.h"
+#include "util/FileBytes.h"
 #include "util/ScopedEnv.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -136,6 +138,40 @@ TEST_F(ReviewWindow, AUserWalksTheGroupsMarksAndDeletesToTheTrash)
     }
     EXPECT_TRUE(std::filesystem::exists(drive.path() / "photos" / firstBase));
     EXPECT_TRUE(ui.messages.empty());
+}
+
+// A file rewritten after the analysis is left in place by F6 and by the batch, each time with
+// its box and with a line on the log page that names it.
+TEST_F(ReviewWindow, FilesADeletionLeavesInPlaceAreNamedOnTheLogPage)
+{
+    TfMain& w = Open();
+    Trigger("taCompare");
+    AnalyseAndSearch();
+    TreeListAdapter* list = w.findChild<TreeListAdapter*>("tlDupeList");
+    ASSERT_EQ(list->TopLevelCount(), 2);
+    const std::string firstMember = NameOf(list->TopLevel(0)->child(0));
+    const std::string secondMember = NameOf(list->TopLevel(1)->child(0));
+    for (const std::string& name : {firstMember, secondMember})
+        WritePicture(name, qvtools::PhotoLikePicture(100, 80, 5));
+    const std::string saved = qvtest::ReadFileBytes(drive.path() / "photos" / firstMember);
+
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(NameOf(list->Focused()), secondMember);
+    ui.messageAnswers = {qv::mrOk, qv::mrOk};
+    Trigger("taTWDelete");
+    TDupeReview::FileOfNode(list->TopLevel(0)->child(0))->Marked = true;
+    Trigger("taTWDeleteMarked");
+
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].text.rfind("Windows 无法删除:", 0), 0u);
+    EXPECT_EQ(ui.messages[1].text.rfind("在批量删除文件时", 0), 0u);
+    const QStringList lines = w.findChild<QPlainTextEdit*>("memoLogs")->toPlainText().split('\n');
+    for (const std::string& name : {secondMember, firstMember}) {
+        const QString line = QString::fromStdString(" - 未删除：C:\\photos\\" + name + "（分析后文件已被改变）");
+        EXPECT_EQ(lines.filter(line).size(), 1) << lines.join('\n').toStdString();
+        EXPECT_EQ(qvtest::ReadFileBytes(drive.path() / "photos" / name), saved);
+    }
 }
 
 TEST_F(ReviewWindow, PageCommandsMenusAndViewOptions)
