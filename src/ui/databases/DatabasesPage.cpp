@@ -12,8 +12,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -97,6 +101,20 @@ QLabel* ValueLabel(QWidget* parent, const char* name)
     return label;
 }
 
+// Wide enough for the counts of a folder of up to 9999 pictures in the tree's own font, with
+// the cell's margins; never below the design width.
+int CountColumnWidth(const QTreeWidget& tree)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(&tree);
+    option.font = tree.font();
+    option.fontMetrics = QFontMetrics(tree.font());
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("9999 / 9999");
+    const QSize cell = tree.style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), &tree);
+    return std::max(57, cell.width());
+}
+
 QGridLayout* FieldGrid(QWidget* panel, QWidget* header)
 {
     auto* outer = new QVBoxLayout(panel);
@@ -148,7 +166,7 @@ DatabasesPageWidgets BuildDatabasesPageWidgets(QWidget* page)
     w.tlDatabases->header()->setSectionResizeMode(tlcFilepath, QHeaderView::Stretch);
     w.tlDatabases->header()->setSectionResizeMode(tlcCount, QHeaderView::Interactive);
     w.tlDatabases->setColumnWidth(tlcFilepath, 162);
-    w.tlDatabases->setColumnWidth(tlcCount, 57);
+    w.tlDatabases->setColumnWidth(tlcCount, CountColumnWidth(*w.tlDatabases));
     w.tlDatabases->setContextMenuPolicy(Qt::DefaultContextMenu);
     treeSide->addWidget(w.tlDatabases);
 

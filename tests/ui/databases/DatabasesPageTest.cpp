@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <filesystem>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -305,6 +307,37 @@ TEST_F(DatabasesPageTest, FolderRowsShowTheirDrivesPictureAndCountsAsTheEngineLe
     EXPECT_EQ(Page().lRFDriveLetter->text().toStdString(), "D:");
     EXPECT_EQ(Page().lRFDriveType->text().toStdString(), "*CDROM*");
     EXPECT_EQ(Page().lRFDiskVolume->text().toStdString(), "DISC");
+}
+
+// At the design width of the tree, in the window's real font, counts up to 9999 / 9999 are drawn
+// whole; a wider tree gives its room to the paths.
+TEST_F(DatabasesPageTest, CountsUpTo9999AreDrawnWholeAtTheDesignWidth)
+{
+    OpenOnDatabases();
+    TTWCatalog* catalog = AddDatabase("pics", {"C:\\pics"});
+    catalog->Counts.Files = 9999;
+    catalog->Counts.Analyzed = 9999;
+    catalog->Roots[0]->Counts.Files = 210;
+    catalog->Roots[0]->Counts.Analyzed = 210;
+    Window().Databases().RefreshDatabaseTree();
+    QApplication::processEvents();
+    ASSERT_EQ(Page().pDatabases->width(), 221);
+    // Shared with the hook, which later paints may still reach.
+    auto clipped = std::make_shared<std::vector<std::string>>();
+    auto drawn = std::make_shared<int>(0);
+    Tree().SetOnCustomDrawCell(tlcCount, [clipped, drawn](TreeListCell& cell) {
+        ++*drawn;
+        if (cell.Metrics.horizontalAdvance(cell.Text) > cell.Rect.width())
+            clipped->push_back(cell.Text.toStdString());
+    });
+    Tree().grab();
+    EXPECT_EQ(*drawn, 2);
+    EXPECT_TRUE(clipped->empty()) << ::testing::PrintToString(*clipped) << " in "
+                                  << QFontInfo(Tree().font()).family().toStdString();
+    const int countWidth = Tree().columnWidth(tlcCount);
+    Window().Databases().Widgets().Splitter1->setSizes({400, 300});
+    QApplication::processEvents();
+    EXPECT_EQ(Tree().columnWidth(tlcCount), countWidth);
 }
 
 TEST_F(DatabasesPageTest, LongPathsAreDrawnShortenedAndNamesWhole)
