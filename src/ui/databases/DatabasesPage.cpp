@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -235,8 +236,14 @@ DatabasesPageWidgets BuildDatabasesPageWidgets(QWidget* page)
     detail->addWidget(w.pRootFolder);
     detail->addStretch(1);
 
+    // The two panels scroll where the window is too low for them.
+    auto* detailView = Named(new QScrollArea(w.Splitter1), "sbBackGrd");
+    detailView->setFrameShape(QFrame::NoFrame);
+    detailView->setWidgetResizable(true);
+    detailView->setWidget(w.pBackGrd);
+
     w.Splitter1->addWidget(w.pDatabases);
-    w.Splitter1->addWidget(w.pBackGrd);
+    w.Splitter1->addWidget(detailView);
     w.Splitter1->setStretchFactor(0, 0);
     w.Splitter1->setStretchFactor(1, 1);
     w.Splitter1->setSizes({221, 400});

@@ -16,6 +16,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
 
@@ -338,6 +340,27 @@ TEST_F(DatabasesPageTest, CountsUpTo9999AreDrawnWholeAtTheDesignWidth)
     Window().Databases().Widgets().Splitter1->setSizes({400, 300});
     QApplication::processEvents();
     EXPECT_EQ(Tree().columnWidth(tlcCount), countWidth);
+}
+
+// Both panels show whole at the design size; in the smallest window the detail side scrolls to
+// each of their fields.
+TEST_F(DatabasesPageTest, EveryFieldOfThePanelsIsReachableInTheSmallestWindow)
+{
+    TfMain& w = OpenOnDatabases();
+    QApplication::processEvents();
+    auto* view = w.findChild<QScrollArea*>("sbBackGrd");
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->verticalScrollBar()->isVisible());
+    w.resize(w.minimumSize());
+    QApplication::processEvents();
+    for (QWidget* field : {static_cast<QWidget*>(Page().tbbAddDatabase), static_cast<QWidget*>(Page().eDBName),
+                           static_cast<QWidget*>(Page().tbbSaveFolder), static_cast<QWidget*>(Page().cbrfRecurse),
+                           static_cast<QWidget*>(Page().Label9)}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        view->ensureWidgetVisible(field, 0, 0);
+        QApplication::processEvents();
+        EXPECT_EQ(field->visibleRegion(), QRegion(field->rect()));
+    }
 }
 
 TEST_F(DatabasesPageTest, LongPathsAreDrawnShortenedAndNamesWhole)
