@@ -53,8 +53,6 @@ const SidePlace kSidePlaces[] = {
 constexpr int kSideDesignHeight = 150;
 constexpr int kSideLeastHeight = 84;
 
-// A button of the side panel with its own caption, running the command and following its
-// enabled state.
 QRect DesignPlace(const char* name)
 {
     for (const SidePlace& place : kSidePlaces)
@@ -63,6 +61,8 @@ QRect DesignPlace(const char* name)
     return {};
 }
 
+// A button of the side panel with its own caption, running the command and following its
+// enabled state.
 QToolButton* PanelButton(QWidget* panel, const char* name, QAction* command, const QString& caption)
 {
     auto* button = new QToolButton(panel);

@@ -58,7 +58,8 @@ class TFormStorage
     // Whenever the window moves, resizes or changes its state. Before it is shown the window
     // system does not tell the frame's size, and some tell it only a moment after: once it is
     // known, the restored rectangle is applied again, so that the frame, not the client area, has
-    // the stored size. Afterwards it follows the normal window's frame for the next save.
+    // the stored size; a window stored maximised is maximised then. Afterwards it follows the
+    // normal window's frame for the next save.
     void SettleFrame();
 
     // How long a window restored as maximised waits at its normal place for its frame.
