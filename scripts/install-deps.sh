@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev
     e2fsprogs clang-format
     qt6-base-dev libgl-dev fonts-arphic-uming
-    xvfb xauth x11-apps imagemagick xdotool openbox strace desktop-file-utils
+    xvfb xauth x11-apps x11-utils imagemagick xdotool openbox strace desktop-file-utils
     qt6-translations-l10n
     "$@"
 )

@@ -2,10 +2,11 @@
 # it has run the tests of a build folder it keeps figures of its own; these costs, the seconds
 # one test of the program takes in an optimised build, stand in until then.
 set(QV_TEST_COSTS
-    RestartSmokeTest 34
+    RestartSmokeTest 60
     DupeSearchDifferentialTest 12
     HostileFilesTest 10
     ProgramSmokeTest 8
+    HomeFolderSmokeTest 8
     AnalysisDifferentialTest 3
     EndToEndTest 3
 )

@@ -1,8 +1,10 @@
 #include "platform/ProgramHome.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -65,6 +67,30 @@ bool MakeProgramHome(const std::string& hostPath)
     std::error_code ec;
     fs::create_directories(hostPath, ec);
     return fs::is_directory(hostPath, ec);
+}
+
+std::string ProgramHomeProblem(const std::string& hostPath)
+{
+    const auto reason = [](int error) { return std::system_category().message(error); };
+    if (hostPath.empty())
+        return reason(ENOENT);
+    std::error_code made;
+    fs::create_directories(hostPath, made);
+    std::error_code ec;
+    if (!fs::is_directory(hostPath, ec)) {
+        // A plain file where the folder should be: the library says it exists.
+        if (made && made != std::errc::file_exists)
+            return reason(made.value());
+        return reason(ENOTDIR);
+    }
+    // Permissions alone do not tell (a read-only file system, an administrator's account): try.
+    std::string probe = AsFolder(hostPath) + ".quorvane-XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0)
+        return reason(errno);
+    close(fd);
+    unlink(probe.c_str());
+    return {};
 }
 
 } // namespace qv

@@ -14,4 +14,9 @@ std::string ProgramHomeHostPath();
 // Makes the folder and any missing parents; false when it is not a folder afterwards.
 bool MakeProgramHome(const std::string& hostPath);
 
+// Why the program cannot keep its files in the folder, in the system's words (its error text):
+// the folder is made when missing, then a file of its own is made and removed in it. Empty when
+// both work.
+std::string ProgramHomeProblem(const std::string& hostPath);
+
 } // namespace qv

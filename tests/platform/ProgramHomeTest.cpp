@@ -1,10 +1,13 @@
 #include "platform/ProgramHome.h"
 
+#include "util/OrdinaryUser.h"
 #include "util/ScopedEnv.h"
 #include "util/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <pwd.h>
 #include <unistd.h>
@@ -60,4 +63,39 @@ TEST(ProgramHome, MadeWithItsParents)
     EXPECT_FALSE(qv::MakeProgramHome((dir.path() / "file/quorvane/").string()));
     EXPECT_FALSE(qv::MakeProgramHome((dir.path() / "file/").string()));
     EXPECT_FALSE(qv::MakeProgramHome(""));
+}
+
+// The folder is usable only when it can be made and written; otherwise the system says why.
+TEST(ProgramHome, AFolderThatCannotBeMadeOrWrittenTellsTheSystemsReason)
+{
+    qvtest::TempDir dir;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const std::string made = (dir.path() / "home/.local/share/quorvane/").string();
+    EXPECT_EQ(qv::ProgramHomeProblem(made), "");
+    EXPECT_TRUE(fs::is_empty(made)); // the file it tried is gone
+
+    dir.write("file", "x");
+    EXPECT_EQ(qv::ProgramHomeProblem((dir.path() / "file/quorvane/").string()), std::strerror(ENOTDIR));
+    EXPECT_EQ(qv::ProgramHomeProblem((dir.path() / "file/").string()), std::strerror(ENOTDIR));
+
+    // A read-only ~/.local/share, with and without the program's folder in it.
+    const fs::path share = dir.mkdir("ro/.local/share");
+    fs::create_directories(share / "existing");
+    for (const fs::path& p : {dir.path() / "ro", dir.path() / "ro/.local", share})
+        fs::permissions(p, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(share / "existing", fs::perms::all);
+    fs::permissions(share,
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(share / "existing",
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
+    {
+        const qvtest::OrdinaryUser user;
+        if (!user.Ready())
+            GTEST_SKIP() << "cannot take an ordinary user's rights";
+        EXPECT_EQ(qv::ProgramHomeProblem((share / "quorvane/").string()), std::strerror(EACCES));
+        EXPECT_EQ(qv::ProgramHomeProblem((share / "existing/").string()), std::strerror(EACCES));
+    }
+    fs::permissions(share / "existing", fs::perms::owner_all);
+    fs::permissions(share, fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(share / "quorvane"));
 }

@@ -11,9 +11,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -97,6 +102,20 @@ QLabel* ValueLabel(QWidget* parent, const char* name)
     return label;
 }
 
+// Wide enough for the counts of a folder of up to 9999 pictures in the tree's own font, with
+// the cell's margins; never below the design width.
+int CountColumnWidth(const QTreeWidget& tree)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(&tree);
+    option.font = tree.font();
+    option.fontMetrics = QFontMetrics(tree.font());
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("9999 / 9999");
+    const QSize cell = tree.style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), &tree);
+    return std::max(57, cell.width());
+}
+
 QGridLayout* FieldGrid(QWidget* panel, QWidget* header)
 {
     auto* outer = new QVBoxLayout(panel);
@@ -148,7 +167,7 @@ DatabasesPageWidgets BuildDatabasesPageWidgets(QWidget* page)
     w.tlDatabases->header()->setSectionResizeMode(tlcFilepath, QHeaderView::Stretch);
     w.tlDatabases->header()->setSectionResizeMode(tlcCount, QHeaderView::Interactive);
     w.tlDatabases->setColumnWidth(tlcFilepath, 162);
-    w.tlDatabases->setColumnWidth(tlcCount, 57);
+    w.tlDatabases->setColumnWidth(tlcCount, CountColumnWidth(*w.tlDatabases));
     w.tlDatabases->setContextMenuPolicy(Qt::DefaultContextMenu);
     treeSide->addWidget(w.tlDatabases);
 
@@ -217,8 +236,14 @@ DatabasesPageWidgets BuildDatabasesPageWidgets(QWidget* page)
     detail->addWidget(w.pRootFolder);
     detail->addStretch(1);
 
+    // The two panels scroll where the window is too low for them.
+    auto* detailView = Named(new QScrollArea(w.Splitter1), "sbBackGrd");
+    detailView->setFrameShape(QFrame::NoFrame);
+    detailView->setWidgetResizable(true);
+    detailView->setWidget(w.pBackGrd);
+
     w.Splitter1->addWidget(w.pDatabases);
-    w.Splitter1->addWidget(w.pBackGrd);
+    w.Splitter1->addWidget(detailView);
     w.Splitter1->setStretchFactor(0, 0);
     w.Splitter1->setStretchFactor(1, 1);
     w.Splitter1->setSizes({221, 400});

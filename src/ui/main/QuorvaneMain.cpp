@@ -75,6 +75,20 @@ bool ShowStartupNotice()
     return Services().MessageDlg({StartupNoticeText(), MsgDlgType::Confirmation, mbOK | mbCancel}) == mrOk;
 }
 
+std::string UnusableHomeText(const std::string& folder, const std::string& reason)
+{
+    return "程序文件夹:\r\n " + folder + "\r\n" + reason + "\r\n" +
+           "不能创建或写入，关闭时设置和打开的数据库列表不能保存。";
+}
+
+void ReportUnusableHome()
+{
+    const std::string home = ProgramHomeHostPath();
+    const std::string problem = ProgramHomeProblem(home);
+    if (!problem.empty())
+        Services().MessageDlg({UnusableHomeText(home, problem), MsgDlgType::Error, mbOK});
+}
+
 std::unique_ptr<TfMain> CreateMainWindow()
 {
     return std::make_unique<TfMain>();
@@ -84,6 +98,7 @@ int RunProgram()
 {
     if (!ShowStartupNotice())
         return 0;
+    ReportUnusableHome();
     SetDriveLettersFile(DriveLettersFile());
     std::unique_ptr<TfMain> window;
     try {

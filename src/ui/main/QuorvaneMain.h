@@ -25,12 +25,19 @@ std::string StartupNoticeText();
 // Shows the notice; false when the user answers Cancel (or closes it).
 bool ShowStartupNotice();
 
+// The message that the home folder cannot hold the program's files, naming it and the reason.
+std::string UnusableHomeText(const std::string& folder, const std::string& reason);
+
+// Once the notice is accepted: tells the user when the home folder cannot be made or written, so
+// that the session's settings and list of databases would be lost at the close.
+void ReportUnusableHome();
+
 // Creates the main window (running its creation steps).
 std::unique_ptr<TfMain> CreateMainWindow();
 
-// Shows the notice, then (unless it is cancelled) lets the drive letters file be written and shows
-// the main window until it closes; returns the program's exit code. The application object must
-// exist.
+// Shows the notice, then (unless it is cancelled) reports an unusable home folder, lets the drive
+// letters file be written and shows the main window until it closes; returns the program's exit
+// code. The application object must exist.
 int RunProgram();
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "ui/review/DupeTreeList.h"
 
 #include <QEvent>
+#include <QResizeEvent>
 
 namespace {
 
@@ -72,4 +73,11 @@ void DupeTreeList::paintEvent(QPaintEvent* event)
 {
     Counter waiting(m_mayWait);
     TreeListAdapter::paintEvent(event);
+}
+
+void DupeTreeList::resizeEvent(QResizeEvent* event)
+{
+    TreeListAdapter::resizeEvent(event);
+    if (event->size().height() < event->oldSize().height() && currentIndex().isValid())
+        scrollTo(currentIndex());
 }

@@ -25,6 +25,8 @@ class DupeTreeList : public TreeListAdapter
     bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // A list made lower keeps its focused row in view.
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     QElapsedTimer m_sinceLayout;

@@ -12,6 +12,7 @@
 #include "ui/widgets/WindowColours.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <string_view>
 #include <utility>
 
 // The duplicate page: the list of duplicate groups beside its navy side panel, over the two
@@ -30,9 +32,38 @@ const QColor kLightGreen(192, 220, 192); // 12639424
 // The picture panes never get lower than this, however the list is sized or the window shrinks.
 constexpr int kMinPicturePaneHeight = 120;
 
+// The side panel's parts at their design places, and without the title when the panel is lower
+// than that layout: then the commands move up, so that every one stays in view down to the
+// panel's least height, which the smallest window leaves it beside the panes.
+struct SidePlace
+{
+    const char* name;
+    QRect design;
+    QRect low; // empty: hidden
+};
+const SidePlace kSidePlaces[] = {
+    {"Label16", {4, 2, 113, 52}, {}},
+    {"ToolbarButton971", {4, 64, 113, 22}, {4, 4, 113, 22}},
+    {"tbbStartDupescan", {4, 92, 113, 22}, {4, 30, 113, 22}},
+    {"tbbMark", {4, 124, 26, 26}, {4, 56, 26, 26}},
+    {"tbbDelete", {33, 124, 26, 26}, {33, 56, 26, 26}},
+    {"tbbSpam", {62, 124, 26, 26}, {62, 56, 26, 26}},
+    {"tbbNotDupes", {91, 124, 26, 26}, {91, 56, 26, 26}},
+};
+constexpr int kSideDesignHeight = 150;
+constexpr int kSideLeastHeight = 84;
+
+QRect DesignPlace(const char* name)
+{
+    for (const SidePlace& place : kSidePlaces)
+        if (std::string_view(place.name) == name)
+            return place.design;
+    return {};
+}
+
 // A button of the side panel with its own caption, running the command and following its
 // enabled state.
-QToolButton* PanelButton(QWidget* panel, const char* name, QAction* command, const QString& caption, QRect geometry)
+QToolButton* PanelButton(QWidget* panel, const char* name, QAction* command, const QString& caption)
 {
     auto* button = new QToolButton(panel);
     button->setObjectName(name);
@@ -40,7 +71,7 @@ QToolButton* PanelButton(QWidget* panel, const char* name, QAction* command, con
     button->setToolTip(ApplicationHints::CommandHint(command));
     button->setEnabled(command->isEnabled());
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setGeometry(geometry);
+    button->setGeometry(DesignPlace(name));
     button->setStyleSheet(
         "QToolButton { background: rgb(236,233,216); color: black; border: 1px solid rgb(128,128,128); }"
         "QToolButton:hover { background: rgb(250,248,240); }"
@@ -51,7 +82,7 @@ QToolButton* PanelButton(QWidget* panel, const char* name, QAction* command, con
     return button;
 }
 
-QToolButton* GlyphButton(QWidget* panel, const char* name, QAction* command, ReviewGlyph glyph, int left, int top)
+QToolButton* GlyphButton(QWidget* panel, const char* name, QAction* command, ReviewGlyph glyph)
 {
     auto* button = new QToolButton(panel);
     button->setObjectName(name);
@@ -66,7 +97,7 @@ QToolButton* GlyphButton(QWidget* panel, const char* name, QAction* command, Rev
     button->setStyleSheet("QToolButton { background: rgb(192,220,192); border: 1px solid rgb(96,128,96); }"
                           "QToolButton:hover { background: rgb(216,240,216); }"
                           "QToolButton:disabled { background: rgb(160,176,160); }");
-    button->setGeometry(left, top, 26, 26);
+    button->setGeometry(DesignPlace(name));
     return button;
 }
 
@@ -123,13 +154,15 @@ void TDupePage::BuildSidePanel(const TCommands& commands)
     bold.setBold(true);
     bold.setPixelSize(20);
     label->setFont(bold);
-    label->setGeometry(4, 2, 113, 52);
-    PanelButton(Panel9, "ToolbarButton971", commands.taAnalyzeAll, "分析所有图片", {4, 64, 113, 22});
-    PanelButton(Panel9, "tbbStartDupescan", commands.taDoScan, commands.taDoScan->text(), {4, 92, 113, 22});
-    GlyphButton(Panel9, "tbbMark", commands.taTWMarkDelete, ReviewGlyph::Mark, 4, 124);
-    GlyphButton(Panel9, "tbbDelete", commands.taTWDelete, ReviewGlyph::Delete, 33, 124);
-    GlyphButton(Panel9, "tbbSpam", commands.taTWMarkAsSpam, ReviewGlyph::Spam, 62, 124);
-    GlyphButton(Panel9, "tbbNotDupes", commands.taTWMarkNotDupe, ReviewGlyph::NotDupe, 91, 124);
+    label->setGeometry(DesignPlace("Label16"));
+    PanelButton(Panel9, "ToolbarButton971", commands.taAnalyzeAll, "分析所有图片");
+    PanelButton(Panel9, "tbbStartDupescan", commands.taDoScan, commands.taDoScan->text());
+    GlyphButton(Panel9, "tbbMark", commands.taTWMarkDelete, ReviewGlyph::Mark);
+    GlyphButton(Panel9, "tbbDelete", commands.taTWDelete, ReviewGlyph::Delete);
+    GlyphButton(Panel9, "tbbSpam", commands.taTWMarkAsSpam, ReviewGlyph::Spam);
+    GlyphButton(Panel9, "tbbNotDupes", commands.taTWMarkNotDupe, ReviewGlyph::NotDupe);
+    Panel9->setMinimumHeight(kSideLeastHeight);
+    Panel9->installEventFilter(this);
     row->addWidget(Panel9);
 
     tlDupeList = new DupeTreeList(pDupeList);
@@ -147,6 +180,25 @@ void TDupePage::BuildSidePanel(const TCommands& commands)
     tlDupeList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tlDupeList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { pmTwinsiftList->popup(tlDupeList->viewport()->mapToGlobal(pos)); });
+}
+
+bool TDupePage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Panel9 && event->type() == QEvent::Resize)
+        PlaceSidePanel();
+    return false;
+}
+
+void TDupePage::PlaceSidePanel()
+{
+    const bool low = Panel9->height() < kSideDesignHeight;
+    for (const SidePlace& place : kSidePlaces) {
+        auto* part = Panel9->findChild<QWidget*>(place.name, Qt::FindDirectChildrenOnly);
+        const QRect& at = low ? place.low : place.design;
+        part->setVisible(!at.isEmpty());
+        if (!at.isEmpty())
+            part->setGeometry(at);
+    }
 }
 
 void TDupePage::BuildPanes(const TCommands& commands)

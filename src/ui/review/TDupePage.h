@@ -42,8 +42,13 @@ class TDupePage : public QObject
     // Applies the two view commands' check states to the panes (the window's first showing).
     void ApplyViews();
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void BuildSidePanel(const TCommands& commands);
+    // The side panel's parts at their design places, or moved up without the title when the
+    // panel is lower.
+    void PlaceSidePanel();
     void BuildPanes(const TCommands& commands);
     void ConnectCommands(const TCommands& commands);
 

@@ -163,6 +163,7 @@ void TFormStorage::RestorePlacement(const qv::IniFile& ini)
     const int ppi = ini.ReadInteger(kSection, "PixelsPerInch", screen.pixelsPerInch);
     m_pendingFrame.reset();
     m_normalFrame.reset();
+    m_maximiseWhenPlaced = false;
     m_appliedWithFrame = false;
     m_settling.invalidate();
     if (!normText.empty() && ppi == screen.pixelsPerInch) {
@@ -179,7 +180,17 @@ void TFormStorage::RestorePlacement(const qv::IniFile& ini)
         m_form.setWindowState(m_form.windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
         break;
     case qv::ShowState::Maximized:
-        m_form.setWindowState((m_form.windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+        if (m_pendingFrame) {
+            // A window system keeps, as the place to return to from maximised, where the window
+            // was before; of a window that opens maximised it knows only the size asked for,
+            // without the frame. So the window opens at its normal place and is maximised once
+            // its frame is there, or when the window system tells no frame in time.
+            m_form.setWindowState(m_form.windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+            m_maximiseWhenPlaced = true;
+            QTimer::singleShot(kMaximiseWaitMs, &m_form, [this] { MaximiseAsRestored(); });
+        } else {
+            m_form.setWindowState((m_form.windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+        }
         break;
     case qv::ShowState::Minimized: {
         // The window opens normal; the program minimises itself once its message loop runs.
@@ -212,6 +223,15 @@ void TFormStorage::SettleFrame()
         m_pendingFrame.reset();
     }
     m_normalFrame = m_form.frameGeometry();
+    MaximiseAsRestored();
+}
+
+void TFormStorage::MaximiseAsRestored()
+{
+    if (!m_maximiseWhenPlaced)
+        return;
+    m_maximiseWhenPlaced = false;
+    m_form.setWindowState((m_form.windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
 }
 
 QRect TFormStorage::NormalFrame() const

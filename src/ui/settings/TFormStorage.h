@@ -58,8 +58,12 @@ class TFormStorage
     // Whenever the window moves, resizes or changes its state. Before it is shown the window
     // system does not tell the frame's size, and some tell it only a moment after: once it is
     // known, the restored rectangle is applied again, so that the frame, not the client area, has
-    // the stored size. Afterwards it follows the normal window's frame for the next save.
+    // the stored size; a window stored maximised is maximised then. Afterwards it follows the
+    // normal window's frame for the next save.
     void SettleFrame();
+
+    // How long a window restored as maximised waits at its normal place for its frame.
+    static constexpr int kMaximiseWaitMs = 250;
 
     bool Restored() const noexcept { return m_restored; }
     bool Saved() const noexcept { return m_saved; }
@@ -82,11 +86,14 @@ class TFormStorage
     void RestoreOptions(const qv::IniFile& ini);
     // The frame rectangle of the normal window, also while it is maximised or minimised.
     QRect NormalFrame() const;
+    // Maximises the window when the restore asked for it and has not done so yet.
+    void MaximiseAsRestored();
 
     QMainWindow& m_form;
     std::vector<Option> m_options;
     std::optional<QRect> m_pendingFrame; // restored, not yet seen on the normal window's frame
     bool m_appliedWithFrame = false;     // applied again once the frame was known
+    bool m_maximiseWhenPlaced = false;   // stored maximised: once the normal frame is in place
     QElapsedTimer m_settling;            // since the normal window was first seen after the restore
     std::optional<QRect> m_normalFrame;  // the normal window's frame last seen
     bool m_restored = false;

@@ -14,7 +14,8 @@ FirstPaneSize::FirstPaneSize(QSplitter* splitter, int size) : QObject(splitter),
 
 void FirstPaneSize::SetSize(int size)
 {
-    m_size = size;
+    // Any integer may come from the settings file; a pane has no size below nothing.
+    m_size = std::max(size, 0);
     Apply();
 }
 
@@ -31,6 +32,8 @@ void FirstPaneSize::Apply()
     if (!m_splitter->isVisible())
         return;
     const int length = m_splitter->orientation() == Qt::Horizontal ? m_splitter->width() : m_splitter->height();
-    const int rest = length - m_splitter->handleWidth() - m_size;
-    m_splitter->setSizes({m_size, std::max(rest, 1)});
+    // The splitter is told no more than it holds: it adds the sizes up.
+    const int room = std::max(length - m_splitter->handleWidth(), 0);
+    const int first = std::min(m_size, room);
+    m_splitter->setSizes({first, std::max(room - first, 1)});
 }

@@ -17,6 +17,7 @@ class FirstPaneSize : public QObject
     FirstPaneSize(QSplitter* splitter, int size);
 
     int Size() const noexcept { return m_size; }
+    // Any integer; below 0 is 0.
     void SetSize(int size);
 
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -11,16 +11,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
 
 #include <filesystem>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -305,6 +309,58 @@ TEST_F(DatabasesPageTest, FolderRowsShowTheirDrivesPictureAndCountsAsTheEngineLe
     EXPECT_EQ(Page().lRFDriveLetter->text().toStdString(), "D:");
     EXPECT_EQ(Page().lRFDriveType->text().toStdString(), "*CDROM*");
     EXPECT_EQ(Page().lRFDiskVolume->text().toStdString(), "DISC");
+}
+
+// At the design width of the tree, in the window's real font, counts up to 9999 / 9999 are drawn
+// whole; a wider tree gives its room to the paths.
+TEST_F(DatabasesPageTest, CountsUpTo9999AreDrawnWholeAtTheDesignWidth)
+{
+    OpenOnDatabases();
+    TTWCatalog* catalog = AddDatabase("pics", {"C:\\pics"});
+    catalog->Counts.Files = 9999;
+    catalog->Counts.Analyzed = 9999;
+    catalog->Roots[0]->Counts.Files = 210;
+    catalog->Roots[0]->Counts.Analyzed = 210;
+    Window().Databases().RefreshDatabaseTree();
+    QApplication::processEvents();
+    ASSERT_EQ(Page().pDatabases->width(), 221);
+    // Shared with the hook, which later paints may still reach.
+    auto clipped = std::make_shared<std::vector<std::string>>();
+    auto drawn = std::make_shared<int>(0);
+    Tree().SetOnCustomDrawCell(tlcCount, [clipped, drawn](TreeListCell& cell) {
+        ++*drawn;
+        if (cell.Metrics.horizontalAdvance(cell.Text) > cell.Rect.width())
+            clipped->push_back(cell.Text.toStdString());
+    });
+    Tree().grab();
+    EXPECT_EQ(*drawn, 2);
+    EXPECT_TRUE(clipped->empty()) << ::testing::PrintToString(*clipped) << " in "
+                                  << QFontInfo(Tree().font()).family().toStdString();
+    const int countWidth = Tree().columnWidth(tlcCount);
+    Window().Databases().Widgets().Splitter1->setSizes({400, 300});
+    QApplication::processEvents();
+    EXPECT_EQ(Tree().columnWidth(tlcCount), countWidth);
+}
+
+// Both panels show whole at the design size; in the smallest window the detail side scrolls to
+// each of their fields.
+TEST_F(DatabasesPageTest, EveryFieldOfThePanelsIsReachableInTheSmallestWindow)
+{
+    TfMain& w = OpenOnDatabases();
+    QApplication::processEvents();
+    auto* view = w.findChild<QScrollArea*>("sbBackGrd");
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->verticalScrollBar()->isVisible());
+    w.resize(w.minimumSize());
+    QApplication::processEvents();
+    for (QWidget* field : {static_cast<QWidget*>(Page().tbbAddDatabase), static_cast<QWidget*>(Page().eDBName),
+                           static_cast<QWidget*>(Page().tbbSaveFolder), static_cast<QWidget*>(Page().cbrfRecurse),
+                           static_cast<QWidget*>(Page().Label9)}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        view->ensureWidgetVisible(field, 0, 0);
+        QApplication::processEvents();
+        EXPECT_EQ(field->visibleRegion(), QRegion(field->rect()));
+    }
 }
 
 TEST_F(DatabasesPageTest, LongPathsAreDrawnShortenedAndNamesWhole)

@@ -15,8 +15,11 @@
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -122,6 +125,43 @@ TEST_F(LifeCycleTest, StartingMakesTheHomeFolderAndCancelLeavesItEmpty)
     EXPECT_TRUE(fs::is_empty(drive.path() / "home"));
     EXPECT_TRUE(fs::is_empty(programDir));
     qv::SetDriveLettersFile(lettersFile);
+}
+
+// After the notice's OK, a home folder that cannot be made is reported once, naming it and the
+// system's reason, and the window opens all the same; a usable one shows only the notice.
+TEST_F(LifeCycleTest, AnUnusableHomeFolderIsReportedOnceAfterTheNoticeAndTheWindowOpens)
+{
+    drive.write("file", "x");
+    const std::string unusable = (drive.path() / "file/quorvane").string() + "/";
+    for (const std::string& home : {unusable, (drive.path() / "home").string() + "/"}) {
+        SCOPED_TRACE(home);
+        const qvtest::ScopedEnv env("QUORVANE_HOME", home);
+        ui.messages.clear();
+        bool opened = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&opened] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* main = qobject_cast<TfMain*>(w); main && main->isVisible()) {
+                    opened = true;
+                    main->close();
+                }
+        });
+        closer.start(10);
+        EXPECT_EQ(qv::RunProgram(), 0);
+        closer.stop();
+        EXPECT_TRUE(opened);
+        ASSERT_GE(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, qv::StartupNoticeText());
+        if (home == unusable) {
+            ASSERT_EQ(ui.messages.size(), 2u);
+            EXPECT_EQ(ui.messages[1].text, qv::UnusableHomeText(home, std::strerror(ENOTDIR)));
+            EXPECT_EQ(ui.messages[1].type, qv::MsgDlgType::Error);
+            EXPECT_EQ(ui.messages[1].buttons, unsigned(qv::mbOK));
+            EXPECT_NE(ui.messages[1].text.find(home), std::string::npos);
+        } else {
+            EXPECT_EQ(ui.messages.size(), 1u);
+        }
+    }
 }
 
 TEST_F(LifeCycleTest, FilesAndDialogsLiveInTheHomeFolderNotBesideTheProgram)

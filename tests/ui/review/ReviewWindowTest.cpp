@@ -293,3 +293,36 @@ TEST_F(ReviewWindow, TheRowASearchFocusesIsShown)
     EXPECT_TRUE(member->Marked);
     EXPECT_FALSE(base->Marked);
 }
+
+// The smallest window, with the assistant pane shown: every command of the page's side panel is
+// whole in the window, and the focused row stays in the list's view.
+TEST_F(ReviewWindow, AtTheLeastWindowSizeEveryCommandIsReachable)
+{
+    TfMain& w = Open();
+    Trigger("taCompare");
+    ASSERT_TRUE(Action("taAssistant")->isChecked());
+    drive.mkdir("photos");
+    for (const int width : {360, 280, 240}) // more rows than the smallest list shows
+        WritePicture("a-" + std::to_string(width) + ".jpg",
+                     qvtools::Resized(qvtools::PhotoLikePicture(400, 300, 1), width, width * 3 / 4));
+    AnalyseAndSearch();
+    TreeListAdapter* list = w.findChild<TreeListAdapter*>("tlDupeList");
+    QTreeWidgetItem* last = list->TopLevel(list->TopLevelCount() - 1);
+    list->SetFocused(last->child(last->childCount() - 1));
+    list->expandAll(); // the focused row is the last of many
+    QApplication::processEvents();
+    w.resize(w.minimumSize());
+    QApplication::processEvents();
+    QWidget* panel = w.findChild<QWidget*>("Panel9");
+    for (const char* name :
+         {"ToolbarButton971", "tbbStartDupescan", "tbbMark", "tbbDelete", "tbbSpam", "tbbNotDupes"}) {
+        SCOPED_TRACE(name);
+        auto* button = panel->findChild<QWidget*>(name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_EQ(button->visibleRegion(), QRegion(button->rect()));
+        EXPECT_TRUE(w.rect().contains(QRect(button->mapTo(&w, QPoint(0, 0)), button->size())));
+    }
+    const QRect row = list->visualItemRect(list->Focused());
+    EXPECT_TRUE(list->viewport()->rect().contains(row)) << row.y() << " in " << list->viewport()->height();
+}

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSplitter>
+#include <QTest>
 
 #include <string>
 
@@ -44,6 +45,10 @@ TEST_F(PlacementCycleTest, PlaceSizeAndPanelWidthComeBackOverFiveStarts)
         for (int start = 1; start <= 5; ++start) {
             SCOPED_TRACE("start " + std::to_string(start));
             TfMain& w = Open();
+            // A maximised window opens at its normal place first, maximised once framed.
+            if (c.maximised) {
+                EXPECT_TRUE(QTest::qWaitFor([&w] { return w.isMaximized(); }));
+            }
             EXPECT_EQ(w.isMaximized(), c.maximised);
             if (!c.maximised) {
                 EXPECT_EQ(w.frameGeometry(), QRect(40, 30, 700, 500));
@@ -59,6 +64,36 @@ TEST_F(PlacementCycleTest, PlaceSizeAndPanelWidthComeBackOverFiveStarts)
             EXPECT_EQ(ini.ReadString("TfMain", "ShowCmd", ""), c.maximised ? "3" : "1");
             EXPECT_EQ(ini.ReadString("TfMain", "pDatabases_Width", ""), "300");
         }
+    }
+}
+
+// Six starts, closed maximised and normal in turn: a maximised window comes back maximised, and
+// made normal it has exactly the stored rectangle, which every close keeps.
+TEST_F(PlacementCycleTest, ClosedMaximisedAndNormalInTurnTheNormalRectangleHolds)
+{
+    const QRect stored(40, 30, 700, 500);
+    WriteProgramFile("quorvane.ini", "[TfMain]\r\nShowCmd=1\r\nNormPos=40,30,740,530\r\n");
+    for (int start = 1; start <= 6; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        TfMain& w = Open();
+        const bool closeMaximised = start % 2 == 1;
+        if (closeMaximised) {
+            EXPECT_FALSE(w.isMaximized());
+            EXPECT_EQ(w.frameGeometry(), stored);
+            w.showMaximized();
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&w] { return w.isMaximized(); }));
+            w.showNormal();
+        }
+        QApplication::processEvents();
+        if (!closeMaximised) {
+            EXPECT_EQ(w.frameGeometry(), stored);
+        }
+        ASSERT_TRUE(Close());
+        Destroy();
+        const qv::IniFile ini(ProgramFolder() + "quorvane.ini");
+        EXPECT_EQ(ini.ReadString("TfMain", "ShowCmd", ""), closeMaximised ? "3" : "1");
+        EXPECT_EQ(ini.ReadString("TfMain", "NormPos", ""), "40,30,740,530");
     }
 }
 

@@ -10,6 +10,8 @@
 #include <QDoubleSpinBox>
 #include <QLocale>
 #include <QSpinBox>
+#include <QSplitter>
+#include <QTest>
 
 #include <algorithm>
 
@@ -82,6 +84,9 @@ TEST_F(SettingsTest, RestoreAppliesPlacementOnlyWhenScreenAndRectangleFit)
     for (const RestoreCase& c : cases) {
         SCOPED_TRACE(c.name);
         TfMain& w = OpenWith(c.file);
+        if (c.maximized) {
+            EXPECT_TRUE(QTest::qWaitFor([&w] { return w.isMaximized(); }));
+        }
         if (c.placed && !c.maximized) {
             EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(30, 40));
             EXPECT_EQ(w.frameGeometry().size(), QSize(700, 520));
@@ -102,7 +107,30 @@ TEST_F(SettingsTest, OptionValuesAreReadWithTheControlsBounds)
         std::string line;
         std::function<void(TfMain&, SettingsTest&)> check;
     };
+    // A stored pane size of any integer is taken: each page's panes fit their splitter, and the
+    // size goes back to the file (one below 0 as 0; one beyond 32 bits reads as 0).
+    const auto paneSize = [this](const char* key, int kept) {
+        return [this, key, kept](TfMain& w, SettingsTest&) {
+            for (const auto& [page, splitter] : {std::pair{"taCompare", "Splitter2"}, {"taDatabases", "Splitter1"}}) {
+                Trigger(page);
+                QApplication::processEvents();
+                const auto* s = w.findChild<QSplitter*>(splitter);
+                const int length = s->orientation() == Qt::Horizontal ? s->width() : s->height();
+                const QList<int> sizes = s->sizes();
+                EXPECT_TRUE(sizes.value(0) >= 0 && sizes.value(1) > 0) << splitter;
+                EXPECT_LE(sizes.value(0) + sizes.value(1), length) << splitter;
+            }
+            ASSERT_TRUE(Close());
+            EXPECT_EQ(qv::IniFile(ProgramFolder() + "quorvane.ini").ReadString("TfMain", key, ""),
+                      std::to_string(kept));
+        };
+    };
     const OptionCase cases[] = {
+        {"pDatabases_Width=-2147483648", paneSize("pDatabases_Width", 0)},
+        {"pDatabases_Width=2147483647", paneSize("pDatabases_Width", 2147483647)},
+        {"pDatabases_Width=99999999999", paneSize("pDatabases_Width", 0)},
+        {"pDupeList_Height=-2147483648", paneSize("pDupeList_Height", 0)},
+        {"pDupeList_Height=2147483647", paneSize("pDupeList_Height", 2147483647)},
         {"taTWViewFullSize_Checked=false",
          [](TfMain& w, SettingsTest&) { EXPECT_FALSE(w.findChild<QAction*>("taTWViewFullSize")->isChecked()); }},
         {"taTWViewFullSize_Checked=yes",

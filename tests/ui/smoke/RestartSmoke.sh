@@ -3,12 +3,13 @@
 # (openbox draws a title bar and borders, told to the program only once its window is up), as a
 # user would: answers the start-up notice, closes the window from its File menu. The window must
 # come back at the same place and size, and the databases panel at the same width, at every
-# start, in the normal and in the maximised state. Exits 77 (skipped) where there is no virtual
-# X server, no xdotool or no openbox.
+# start, in the normal and in the maximised state; then six times closed maximised and normal in
+# turn. Exits 77 (skipped) where there is no virtual X server, no xdotool, xwininfo, xprop or
+# openbox.
 set -euo pipefail
 program=$1
 if [ "${QV_SMOKE_INSIDE:-}" != 1 ]; then
-    for tool in Xvfb xdotool openbox; do
+    for tool in Xvfb xdotool xwininfo xprop openbox; do
         command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
     done
     export QV_SMOKE_INSIDE=1
@@ -61,6 +62,36 @@ for showCmd in 1 3; do
             [ "$key=$value" = "$expected" ] || {
                 echo "ShowCmd $showCmd, start $start: $key=$value, expected $expected"; exit 1; }
         done
+    done
+done
+# Six starts, closed maximised and normal in turn, as a user who maximises and restores the
+# window with a double click on its title bar: the window comes back maximised after a maximised
+# close, and as a normal window it has exactly its first place and size every time.
+printf '[TfMain]\r\nShowCmd=1\r\nNormPos=100,80,800,600\r\n' >"$dir/quorvane.ini"
+first=""
+for start in 1 2 3 4 5 6; do
+    "$dir/quorvane" &
+    pid=$!
+    main=$(answer_notice) || exit 1
+    sleep 1.5
+    if [ $((start % 2)) = 1 ]; then
+        maximised "$main" && { echo "alternating start $start: opened maximised"; exit 1; }
+        seen=$(client_rect "$main")
+        toggle_maximised "$main" || exit 1
+        expected="ShowCmd=3"
+    else
+        maximised "$main" || { echo "alternating start $start: not maximised after a maximised close"; exit 1; }
+        toggle_maximised "$main" || exit 1
+        seen=$(client_rect "$main")
+        expected="ShowCmd=1"
+    fi
+    [ -z "$first" ] && first=$seen
+    [ "$seen" = "$first" ] || { echo "alternating start $start: the normal window is at $seen, first at $first"; exit 1; }
+    close_from_menu "$main"
+    wait_end
+    for pair in "$expected" "NormPos=100,80,800,600"; do
+        value=$(setting "${pair%%=*}")
+        [ "${pair%%=*}=$value" = "$pair" ] || { echo "alternating start $start: ${pair%%=*}=$value, expected $pair"; exit 1; }
     done
 done
 echo "restart smoke test passed"

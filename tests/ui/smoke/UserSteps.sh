@@ -40,3 +40,30 @@ wait_end() {
     pid=""
     [ "$code" = 0 ] || { echo "the program ended with $code"; exit 1; }
 }
+
+# The window's client area as the X server shows it: left, top, width, height.
+client_rect() {
+    xwininfo -id "$1" | sed -n 's/^ *\(Absolute upper-left [XY]\|Width\|Height\): *//p' | tr '\n' ' '
+}
+
+# Whether the window manager shows the window maximised.
+maximised() {
+    xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ
+}
+
+# Maximises or restores the window with a double click on its title bar, as a user does under
+# openbox; waits until its state has changed.
+toggle_maximised() {
+    local before=0 left top
+    maximised "$1" && before=1
+    read -r left top _ < <(client_rect "$1")
+    xdotool mousemove $((left + 60)) $((top - 8)) click --repeat 2 --delay 80 1
+    for _ in $(seq 1 50); do
+        local now=0
+        maximised "$1" && now=1
+        [ "$now" != "$before" ] && { sleep 0.5; return 0; }
+        sleep 0.1
+    done
+    echo "the window did not change its state" >&2
+    return 1
+}
