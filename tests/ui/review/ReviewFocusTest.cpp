@@ -534,4 +534,7 @@ TEST_P(MixTypedAhead, MarksAndDropsActOnTheFocusedRowInOrder)
 INSTANTIATE_TEST_SUITE_P(Keys, MixTypedAhead,
                          ::testing::Values(TypedMix{"D5DDSD6", 0}, TypedMix{"D5DDSD6", 1}, TypedMix{"D5DDSD6", 3},
                                            TypedMix{"DDB5D6D5", 0}, TypedMix{"DDB5D6D5", 2}, TypedMix{"DDB5D6D5", 5},
-                                           TypedMix{"5DBS6DD6", 1}));
+                                           TypedMix{"5DBS6DD6", 1}),
+                         [](const ::testing::TestParamInfo<TypedMix>& mix) {
+                             return std::string(mix.param.keys) + "_spacing" + std::to_string(mix.param.spacing);
+                         });
