@@ -50,8 +50,7 @@ int MirrorIndex(long j, int size)
     return static_cast<int>(n);
 }
 
-// The contributors of destination index i on an axis of src source pixels. Lists are made one
-// at a time, so a long side costs one list of memory, not one per destination index.
+// The contributors of destination index i on an axis of src source pixels.
 void BuildContributors(Contributors& list, int i, int src, float scale, TFilterProc filter, float support)
 {
     list.clear();
@@ -123,10 +122,10 @@ void WeightedSum(const Contributors& list, const std::uint8_t* base, std::size_t
 
 } // namespace
 
-void ResampleBitmap(qv::Bitmap& Src, qv::Bitmap& Dst, TFilterProc Filter, float Support)
+void ResampleRows(qv::PixelRows& Src, const qv::PixelArea& Area, qv::Bitmap& Dst, TFilterProc Filter, float Support)
 {
-    const int ws = Src.width();
-    const int hs = Src.height();
+    const int ws = Area.width;
+    const int hs = Area.height;
     if (ws < 1 || hs < 1)
         throw std::runtime_error("Source bitmap too small");
     const int wd = Dst.width();
@@ -137,18 +136,31 @@ void ResampleBitmap(qv::Bitmap& Src, qv::Bitmap& Dst, TFilterProc Filter, float 
     const float horizontal = CheckedScale(ws, wd);
     const float vertical = CheckedScale(hs, hd);
     qv::Bitmap work(wd, hs);
-    Contributors list;
 
-    // Each output pixel depends on its own list only, so the passes may run list by list.
-    for (int i = 0; i < wd; ++i) {
-        BuildContributors(list, i, ws, horizontal, Filter, Support);
-        for (int y = 0; y < hs; ++y)
-            WeightedSum(list, Src.row(y), 3, work.pixel(i, y));
+    // Each output pixel depends on its own list only, so the first pass may run row by row. Its
+    // lists together hold about two entries per source column when shrinking, three per
+    // destination column when enlarging.
+    std::vector<Contributors> columns(static_cast<std::size_t>(wd));
+    for (int i = 0; i < wd; ++i)
+        BuildContributors(columns[static_cast<std::size_t>(i)], i, ws, horizontal, Filter, Support);
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(Src.width()) * 3);
+    for (int y = 0; y < hs; ++y) {
+        const std::uint8_t* row = Src.row(Area.top + y, buffer.data()) + static_cast<std::size_t>(Area.left) * 3;
+        for (int i = 0; i < wd; ++i)
+            WeightedSum(columns[static_cast<std::size_t>(i)], row, 3, work.pixel(i, y));
     }
+    columns.clear();
 
+    Contributors list;
     for (int y = 0; y < hd; ++y) {
         BuildContributors(list, y, hs, vertical, Filter, Support);
         for (int i = 0; i < wd; ++i)
             WeightedSum(list, work.pixel(i, 0), work.stride(), Dst.pixel(i, y));
     }
+}
+
+void ResampleBitmap(qv::Bitmap& Src, qv::Bitmap& Dst, TFilterProc Filter, float Support)
+{
+    qv::BitmapRows rows(Src);
+    ResampleRows(rows, {0, 0, Src.width(), Src.height()}, Dst, Filter, Support);
 }
