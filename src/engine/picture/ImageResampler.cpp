@@ -1,5 +1,6 @@
 #include "engine/picture/ImageResampler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -104,6 +105,34 @@ inline float Accumulate(float sum, std::uint8_t value, float weight)
     return static_cast<float>(sum + static_cast<long double>(value) * weight);
 }
 
+// The same with the value already a float, which holds every 8-bit value exactly.
+inline float Accumulate(float sum, float value, float weight)
+{
+    return static_cast<float>(sum + static_cast<long double>(value) * weight);
+}
+
+// The first pass over N rows at once, widened to floats: each sum must be rounded to a single
+// float at every step, a chain the x87 unit cannot shorten, so N rows give it 3 * N chains to
+// work on side by side. Each sum still takes its values in the list's order.
+constexpr int kRowsAtOnce = 4;
+
+template <int N>
+void SumRows(const Contributors& list, const float* rows, std::size_t rowStep, qv::Bitmap& work, int i, int y)
+{
+    float sums[N][3] = {};
+    for (const Contributor& c : list) {
+        const float* p = rows + static_cast<std::size_t>(c.pixel) * 3;
+        for (int k = 0; k < N; ++k, p += rowStep)
+            for (int channel = 0; channel < 3; ++channel)
+                sums[k][channel] = Accumulate(sums[k][channel], p[channel], c.weight);
+    }
+    for (int k = 0; k < N; ++k) {
+        std::uint8_t* out = work.pixel(i, y + k);
+        for (int channel = 0; channel < 3; ++channel)
+            out[channel] = ClampRound(sums[k][channel]);
+    }
+}
+
 void WeightedSum(const Contributors& list, const std::uint8_t* base, std::size_t step, std::uint8_t* out)
 {
     float r = 0.0f;
@@ -144,10 +173,23 @@ void ResampleRows(qv::PixelRows& Src, const qv::PixelArea& Area, qv::Bitmap& Dst
     for (int i = 0; i < wd; ++i)
         BuildContributors(columns[static_cast<std::size_t>(i)], i, ws, horizontal, Filter, Support);
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(Src.width()) * 3);
-    for (int y = 0; y < hs; ++y) {
-        const std::uint8_t* row = Src.row(Area.top + y, buffer.data()) + static_cast<std::size_t>(Area.left) * 3;
-        for (int i = 0; i < wd; ++i)
-            WeightedSum(columns[static_cast<std::size_t>(i)], row, 3, work.pixel(i, y));
+    const std::size_t rowStep = static_cast<std::size_t>(ws) * 3;
+    std::vector<float> values(rowStep * kRowsAtOnce);
+    for (int y = 0; y < hs; y += kRowsAtOnce) {
+        const int rows = std::min(kRowsAtOnce, hs - y);
+        for (int k = 0; k < rows; ++k) {
+            const std::uint8_t* row = Src.row(Area.top + y + k, buffer.data()) + static_cast<std::size_t>(Area.left) * 3;
+            std::copy_n(row, rowStep, values.begin() + static_cast<std::ptrdiff_t>(rowStep * static_cast<std::size_t>(k)));
+        }
+        for (int i = 0; i < wd; ++i) {
+            const Contributors& list = columns[static_cast<std::size_t>(i)];
+            if (rows == kRowsAtOnce) {
+                SumRows<kRowsAtOnce>(list, values.data(), rowStep, work, i, y);
+                continue;
+            }
+            for (int k = 0; k < rows; ++k)
+                SumRows<1>(list, values.data() + rowStep * static_cast<std::size_t>(k), rowStep, work, i, y + k);
+        }
     }
     columns.clear();
 
