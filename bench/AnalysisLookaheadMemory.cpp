@@ -16,6 +16,7 @@
 #include "engine/tree/TTWRootNode.h"
 #include "platform/DriveTable.h"
 
+#include "BenchAnalysis.h"
 #include "BenchPhotos.h"
 #include "BenchTiming.h"
 #include "PictureWriter.h"
@@ -39,17 +40,6 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 constexpr std::size_t kGoalAbove = 512 * kMiB;
-
-// A figure of /proc/self/status in bytes ("VmRSS", "VmHWM").
-std::size_t StatusBytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key + ":", 0) == 0)
-            return std::strtoull(line.c_str() + key.size() + 1, nullptr, 10) * 1024;
-    return 0;
-}
 
 // count names in folder: the first file written by make, the others hard links to it.
 void MakeFolder(const fs::path& folder, const char* extension, int count,
@@ -98,22 +88,13 @@ Run Analyse(TTWCatalogManager& manager, TTWFolderNode* folder, int workers)
         f->Signature.Reset();
     }
     manager.SetAnalysisWorkers(workers);
-    const std::size_t before = StatusBytes("VmRSS");
-    std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+    const qvbench::PeakGrowth peak;
     const auto start = qvbench::Clock::now();
     manager.AnalyzeAll(true, true);
     run.seconds = qvbench::Seconds(start);
-    const std::size_t peak = StatusBytes("VmHWM");
-    run.peak = peak > before ? peak - before : 0;
-    for (TTWFileNode* f = folder->FirstFile; f != nullptr; f = f->Next) {
-        std::string line =
-            std::to_string(f->CRC) + " " + std::to_string(f->Width) + "x" + std::to_string(f->Height) + " ";
-        if (const std::uint8_t* s = f->Signature.Get())
-            for (std::size_t i = 0; i < qv::SignatureBlock::Size; ++i)
-                line += static_cast<char>('0' + s[i]);
-        line += " " + errors[f->GetFullPath()];
-        run.results[f->GetFullPath()] = line;
-    }
+    run.peak = peak.Bytes();
+    for (TTWFileNode* f = folder->FirstFile; f != nullptr; f = f->Next)
+        run.results[f->GetFullPath()] = qvbench::AnalysisResult(*f) + " " + errors[f->GetFullPath()];
     return run;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/tree/TTWRootNode.h"
 #include "platform/DriveTable.h"
 
+#include "BenchAnalysis.h"
 #include "BenchPhotos.h"
 #include "BenchTiming.h"
 #include "PictureWriter.h"
@@ -41,17 +42,6 @@ constexpr double kGoalRatio = 1.2;
 constexpr int kParts = 8;
 // Per eighth: 6 JPEGs, 2 BMPs and 2 GIFs, in the order of their names.
 constexpr const char* kKinds[] = {"JPG", "BMP", "JPG", "GIF", "JPG", "JPG", "BMP", "JPG", "GIF", "JPG"};
-
-// A figure of /proc/self/status in bytes ("VmRSS", "VmHWM").
-std::size_t StatusBytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key + ":", 0) == 0)
-            return std::strtoull(line.c_str() + key.size() + 1, nullptr, 10) * 1024;
-    return 0;
-}
 
 void WritePicture(const fs::path& path, const std::string& kind, unsigned seed)
 {
@@ -101,14 +91,8 @@ struct Run
 
 void Collect(TTWFolderNode* folder, std::map<std::string, std::string>& results)
 {
-    for (TTWFileNode* f = folder->FirstFile; f != nullptr; f = f->Next) {
-        std::string line =
-            std::to_string(f->CRC) + " " + std::to_string(f->Width) + "x" + std::to_string(f->Height) + " ";
-        if (const std::uint8_t* s = f->Signature.Get())
-            for (std::size_t i = 0; i < qv::SignatureBlock::Size; ++i)
-                line += static_cast<char>('0' + s[i]);
-        results[f->GetFullPath()] = line;
-    }
+    for (TTWFileNode* f = folder->FirstFile; f != nullptr; f = f->Next)
+        results[f->GetFullPath()] = qvbench::AnalysisResult(*f);
     for (TTWFolderNode* child = folder->FirstChild; child != nullptr; child = child->Next)
         Collect(child, results);
 }
@@ -124,13 +108,11 @@ Run Analyse(const std::string& drivePath, int workers, int* errors)
     root->Refresh(true);
     manager.SetAnalysisWorkers(workers);
     Run run;
-    const std::size_t before = StatusBytes("VmRSS");
-    std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+    const qvbench::PeakGrowth peak;
     const auto start = qvbench::Clock::now();
     manager.AnalyzeAll(true, true);
     run.seconds = qvbench::Seconds(start);
-    const std::size_t peak = StatusBytes("VmHWM");
-    run.peak = peak > before ? peak - before : 0;
+    run.peak = peak.Bytes();
     Collect(root->RootFolder, run.results);
     return run;
 }
@@ -157,17 +139,15 @@ Run Eighths(const fs::path& top, int* errors)
             root->SetPath("C:\\Mixed\\Part" + std::to_string(part));
             root->Refresh(true);
             manager.SetAnalysisWorkers(1);
-            const std::size_t before = StatusBytes("VmRSS");
-            std::ofstream("/proc/self/clear_refs") << "5";
+            const qvbench::PeakGrowth peak;
             char byte = 0;
             if (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1)
                 _exit(1);
             manager.AnalyzeAll(true, true);
-            const std::size_t peak = StatusBytes("VmHWM");
             std::map<std::string, std::string> results;
             Collect(root->RootFolder, results);
             std::ofstream out(top / ("part" + std::to_string(part) + ".txt"));
-            out << (peak > before ? peak - before : 0) << ' ' << childErrors << '\n';
+            out << peak.Bytes() << ' ' << childErrors << '\n';
             for (const auto& [path, line] : results)
                 out << path << '\n' << line << '\n';
             out.close();

@@ -178,8 +178,10 @@ void ResampleRows(qv::PixelRows& Src, const qv::PixelArea& Area, qv::Bitmap& Dst
     for (int y = 0; y < hs; y += kRowsAtOnce) {
         const int rows = std::min(kRowsAtOnce, hs - y);
         for (int k = 0; k < rows; ++k) {
-            const std::uint8_t* row = Src.row(Area.top + y + k, buffer.data()) + static_cast<std::size_t>(Area.left) * 3;
-            std::copy_n(row, rowStep, values.begin() + static_cast<std::ptrdiff_t>(rowStep * static_cast<std::size_t>(k)));
+            const std::uint8_t* row =
+                Src.row(Area.top + y + k, buffer.data()) + static_cast<std::size_t>(Area.left) * 3;
+            std::copy_n(row, rowStep,
+                        values.begin() + static_cast<std::ptrdiff_t>(rowStep * static_cast<std::size_t>(k)));
         }
         for (int i = 0; i < wd; ++i) {
             const Contributors& list = columns[static_cast<std::size_t>(i)];

@@ -469,6 +469,10 @@ TEST(MakeSignature, LargeFilesReadFromTheFileGiveWhatTheirContentGives)
     files.emplace_back("bigprogressive.jpg", qvtools::EncodeJpeg(photo, progressive));
     files.emplace_back("biggrey.jpg", qvtools::EncodeJpeg(photo, grey));
     files.emplace_back("big24.bmp", bigBmp);
+    files.emplace_back("big24topdown.bmp",
+                       qvtools::EncodeBmp(noise, {qvtools::BmpHeader::Info, qvtools::BmpPixels::Bits24, true}));
+    // Its frame is searched pixel by pixel up and down the file before its rows are read.
+    files.emplace_back("bigframed.bmp", qvtools::EncodeBmp(qvtools::Framed(photo, 9, {250, 250, 250})));
     files.emplace_back("bigrle8.bmp", bigRle);
     files.emplace_back("big.gif", qvtools::EncodeGif(500, 300, noise.palette, {{0, 0, noise, false, false}}));
 
