@@ -2,9 +2,9 @@
 // by file, on three folders (in each, one file and hard links to it):
 // - pictures of 64 MiB each (a 12-megapixel JPEG padded behind its end marker): the content held
 //   ahead stays within the look-ahead's bound, however many files wait;
-// - eight 2^28-pixel GIFs: decoding one takes about 1 GiB, more than the bound, so each is
-//   analysed in place, alone;
-// - ten 48-megapixel GIFs: each fits within the bound, so workers decode them one or two at a time.
+// - eight 2^28-pixel GIFs: decoding one takes a byte per pixel, 256 MiB, which with its content
+//   is more than the bound, so each is analysed in place, alone;
+// - ten 48-megapixel GIFs: each fits within the bound, so workers decode several at a time.
 // Goal: with workers, the peak within the file-by-file peak + 512 MiB, and every file's results
 // (CRC, size, signature, error) the same as file by file.
 //   AnalysisLookaheadMemory [FILES [WORKERS]]   (default 200 padded files, as many workers as cores)
