@@ -1,6 +1,7 @@
 #include "engine/picture/ImageResampler.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -98,33 +99,35 @@ std::uint8_t ClampRound(float sum)
     return static_cast<std::uint8_t>(std::nearbyint(sum));
 }
 
+// Every 8-bit value as a float, which holds it exactly: the x87 unit loads it from here directly
+// instead of through an integer stored on the stack.
+constexpr std::array<float, 256> kByteValues = [] {
+    std::array<float, 256> values{};
+    for (std::size_t v = 0; v < values.size(); ++v)
+        values[v] = static_cast<float>(v);
+    return values;
+}();
+
 // One channel of one output pixel: the sum is kept as a single float and each multiply-add is
 // done in extended precision before it is rounded back.
 inline float Accumulate(float sum, std::uint8_t value, float weight)
 {
-    return static_cast<float>(sum + static_cast<long double>(value) * weight);
+    return static_cast<float>(sum + static_cast<long double>(kByteValues[value]) * weight);
 }
 
-// The same with the value already a float, which holds every 8-bit value exactly.
-inline float Accumulate(float sum, float value, float weight)
-{
-    return static_cast<float>(sum + static_cast<long double>(value) * weight);
-}
-
-// The first pass over N rows at once, widened to floats: each sum must be rounded to a single
-// float at every step, a chain the x87 unit cannot shorten, so N rows give it 3 * N chains to
-// work on side by side. Each sum still takes its values in the list's order.
+// The first pass over N rows at once: each sum must be rounded to a single float at every step,
+// a chain the x87 unit cannot shorten, so N rows give it 3 * N chains to work on side by side.
+// Each sum still takes its values in the list's order.
 constexpr int kRowsAtOnce = 4;
 
-template <int N>
-void SumRows(const Contributors& list, const float* rows, std::size_t rowStep, qv::Bitmap& work, int i, int y)
+template <int N> void SumRows(const Contributors& list, const std::uint8_t* const* rows, qv::Bitmap& work, int i, int y)
 {
     float sums[N][3] = {};
     for (const Contributor& c : list) {
-        const float* p = rows + static_cast<std::size_t>(c.pixel) * 3;
-        for (int k = 0; k < N; ++k, p += rowStep)
-            for (int channel = 0; channel < 3; ++channel)
-                sums[k][channel] = Accumulate(sums[k][channel], p[channel], c.weight);
+        const std::size_t at = static_cast<std::size_t>(c.pixel) * 3;
+        for (int k = 0; k < N; ++k)
+            for (std::size_t channel = 0; channel < 3; ++channel)
+                sums[k][channel] = Accumulate(sums[k][channel], rows[k][at + channel], c.weight);
     }
     for (int k = 0; k < N; ++k) {
         std::uint8_t* out = work.pixel(i, y + k);
@@ -172,25 +175,25 @@ void ResampleRows(qv::PixelRows& Src, const qv::PixelArea& Area, qv::Bitmap& Dst
     std::vector<Contributors> columns(static_cast<std::size_t>(wd));
     for (int i = 0; i < wd; ++i)
         BuildContributors(columns[static_cast<std::size_t>(i)], i, ws, horizontal, Filter, Support);
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(Src.width()) * 3);
-    const std::size_t rowStep = static_cast<std::size_t>(ws) * 3;
-    std::vector<float> values(rowStep * kRowsAtOnce);
-    for (int y = 0; y < hs; y += kRowsAtOnce) {
-        const int rows = std::min(kRowsAtOnce, hs - y);
-        for (int k = 0; k < rows; ++k) {
-            const std::uint8_t* row =
-                Src.row(Area.top + y + k, buffer.data()) + static_cast<std::size_t>(Area.left) * 3;
-            std::copy_n(row, rowStep,
-                        values.begin() + static_cast<std::ptrdiff_t>(rowStep * static_cast<std::size_t>(k)));
-        }
+    // Room for as many rows as are taken at once, and no more than the picture has.
+    const int rowsAtOnce = std::min(kRowsAtOnce, hs);
+    std::vector<std::vector<std::uint8_t>> buffers(static_cast<std::size_t>(rowsAtOnce));
+    for (std::vector<std::uint8_t>& buffer : buffers)
+        buffer.resize(static_cast<std::size_t>(Src.width()) * 3);
+    const std::uint8_t* rows[kRowsAtOnce] = {};
+    for (int y = 0; y < hs; y += rowsAtOnce) {
+        const int count = std::min(rowsAtOnce, hs - y);
+        for (int k = 0; k < count; ++k)
+            rows[k] = Src.row(Area.top + y + k, buffers[static_cast<std::size_t>(k)].data()) +
+                      static_cast<std::size_t>(Area.left) * 3;
         for (int i = 0; i < wd; ++i) {
             const Contributors& list = columns[static_cast<std::size_t>(i)];
-            if (rows == kRowsAtOnce) {
-                SumRows<kRowsAtOnce>(list, values.data(), rowStep, work, i, y);
+            if (count == kRowsAtOnce) {
+                SumRows<kRowsAtOnce>(list, rows, work, i, y);
                 continue;
             }
-            for (int k = 0; k < rows; ++k)
-                SumRows<1>(list, values.data() + rowStep * static_cast<std::size_t>(k), rowStep, work, i, y + k);
+            for (int k = 0; k < count; ++k)
+                SumRows<1>(list, rows + k, work, i, y + k);
         }
     }
     columns.clear();

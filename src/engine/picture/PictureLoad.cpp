@@ -123,11 +123,12 @@ std::unique_ptr<qv::PixelRows> DecodeForSignature(PictureFormat format, qv::Byte
 }
 
 // The memory that the signature takes beside what the decoder holds: its first pass keeps the
-// source's height in 10 columns, and one source row.
+// source's height in 10 columns, and up to four source rows.
 std::uint64_t ResamplerMemory(int width, int height)
 {
-    return static_cast<std::uint64_t>(std::max(height, 0)) * 10 * 3 +
-           static_cast<std::uint64_t>(std::max(width, 0)) * 3;
+    const auto w = static_cast<std::uint64_t>(std::max(width, 0));
+    const auto h = static_cast<std::uint64_t>(std::max(height, 0));
+    return h * 10 * 3 + w * 3 * std::min<std::uint64_t>(h, 4);
 }
 
 } // namespace

@@ -25,8 +25,8 @@ class PixelRows
 
     // Red, green and blue of pixel (x, y), which lies in the picture.
     virtual std::array<std::uint8_t, 3> colour(int x, int y) = 0;
-    // Row y in 24-bit form: a pointer into the picture, or `buffer` (3 * width bytes) filled.
-    // Valid until the next call.
+    // Row y in 24-bit form: `buffer` (3 * width bytes) filled, or a pointer into the picture,
+    // valid while the picture lives.
     virtual const std::uint8_t* row(int y, std::uint8_t* buffer) = 0;
 
   protected:
