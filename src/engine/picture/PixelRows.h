@@ -79,7 +79,7 @@ class IndexedPicture final : public PixelRows
 
     // The row stored at `index` (0 for the first added), allocated as needed with every pixel 0.
     std::uint8_t* storedRow(int index);
-    // Row y of the picture is the row stored at `index`; by default each row is stored at its own y.
+    // Row y of the picture is the row stored at order[y]; by default each row is stored at its own y.
     void setRowOrder(std::vector<int> order) { m_order = std::move(order); }
 
     std::array<std::uint8_t, 3> colour(int x, int y) override { return paletteColour(indices(y)[x]); }
