@@ -2,9 +2,9 @@
 // by file, on three folders (in each, one file and hard links to it):
 // - pictures of 64 MiB each (a 12-megapixel JPEG padded behind its end marker): the content held
 //   ahead stays within the look-ahead's bound, however many files wait;
-// - eight 2^28-pixel GIFs: decoding one takes about 1 GiB, more than the bound, so each is
-//   analysed in place, alone;
-// - ten 48-megapixel GIFs: each fits within the bound, so workers decode them one or two at a time.
+// - eight 2^28-pixel GIFs: decoding one takes a byte per pixel, 256 MiB, which with its content
+//   is more than the bound, so each is analysed in place, alone;
+// - ten 48-megapixel GIFs: each fits within the bound, so workers decode several at a time.
 // Goal: with workers, the peak within the file-by-file peak + 512 MiB, and every file's results
 // (CRC, size, signature, error) the same as file by file.
 //   AnalysisLookaheadMemory [FILES [WORKERS]]   (default 200 padded files, as many workers as cores)
@@ -16,6 +16,7 @@
 #include "engine/tree/TTWRootNode.h"
 #include "platform/DriveTable.h"
 
+#include "BenchAnalysis.h"
 #include "BenchPhotos.h"
 #include "BenchTiming.h"
 #include "PictureWriter.h"
@@ -39,17 +40,6 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 constexpr std::size_t kGoalAbove = 512 * kMiB;
-
-// A figure of /proc/self/status in bytes ("VmRSS", "VmHWM").
-std::size_t StatusBytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key + ":", 0) == 0)
-            return std::strtoull(line.c_str() + key.size() + 1, nullptr, 10) * 1024;
-    return 0;
-}
 
 // count names in folder: the first file written by make, the others hard links to it.
 void MakeFolder(const fs::path& folder, const char* extension, int count,
@@ -98,22 +88,13 @@ Run Analyse(TTWCatalogManager& manager, TTWFolderNode* folder, int workers)
         f->Signature.Reset();
     }
     manager.SetAnalysisWorkers(workers);
-    const std::size_t before = StatusBytes("VmRSS");
-    std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+    const qvbench::PeakGrowth peak;
     const auto start = qvbench::Clock::now();
     manager.AnalyzeAll(true, true);
     run.seconds = qvbench::Seconds(start);
-    const std::size_t peak = StatusBytes("VmHWM");
-    run.peak = peak > before ? peak - before : 0;
-    for (TTWFileNode* f = folder->FirstFile; f != nullptr; f = f->Next) {
-        std::string line =
-            std::to_string(f->CRC) + " " + std::to_string(f->Width) + "x" + std::to_string(f->Height) + " ";
-        if (const std::uint8_t* s = f->Signature.Get())
-            for (std::size_t i = 0; i < qv::SignatureBlock::Size; ++i)
-                line += static_cast<char>('0' + s[i]);
-        line += " " + errors[f->GetFullPath()];
-        run.results[f->GetFullPath()] = line;
-    }
+    run.peak = peak.Bytes();
+    for (TTWFileNode* f = folder->FirstFile; f != nullptr; f = f->Next)
+        run.results[f->GetFullPath()] = qvbench::AnalysisResult(*f) + " " + errors[f->GetFullPath()];
     return run;
 }
 

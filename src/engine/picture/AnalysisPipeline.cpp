@@ -132,7 +132,7 @@ void AnalysisPipeline::Pass(Item& item)
 {
     if (item.state == State::Read) {
         // Read but not decoded: its content goes at once, and the room kept for its decoding.
-        std::vector<std::uint8_t>().swap(item.content);
+        item.content = {};
         Release(item.reserved);
     }
     item.state = State::Passed;
@@ -191,9 +191,9 @@ std::optional<PreparedAnalysis> AnalysisPipeline::Take(const TTWFileNode* file, 
     return result;
 }
 
-bool AnalysisPipeline::ReadWhole(InputFile& file, std::vector<std::uint8_t>& content, const FileStamp& stamp)
+bool AnalysisPipeline::ReadWhole(InputFile& file, FileContentBuffer& content, const FileStamp& stamp)
 {
-    content.resize(static_cast<std::size_t>(stamp.size));
+    content = FileContentBuffer(static_cast<std::size_t>(stamp.size));
     std::size_t filled = 0;
     while (filled < content.size()) {
         const std::size_t n = file.Read(content.data() + filled, content.size() - filled);
@@ -248,7 +248,7 @@ void AnalysisPipeline::ReaderLoop() noexcept
                 WaitUntilWalkLeft(lock, index);
             continue;
         }
-        const auto size = static_cast<std::size_t>(stamp.size);
+        const std::size_t size = FileContentBuffer::MemoryFor(static_cast<std::size_t>(stamp.size));
         m_readerCv.wait(lock, [&] { return m_stop || m_bytes == 0 || m_bytes + size <= m_aheadBytes; });
         if (m_stop) {
             item.busy = false;
@@ -259,13 +259,13 @@ void AnalysisPipeline::ReaderLoop() noexcept
         lock.unlock();
 
         // A picture's header tells what decoding it will take besides its content.
-        std::vector<std::uint8_t> content;
+        FileContentBuffer content;
         std::size_t decoding = 0;
         bool read = false;
         try {
             read = ReadWhole(*file, content, stamp);
             if (read && item.needs.Signature)
-                decoding = static_cast<std::size_t>(SignatureMemoryFromBytes(item.path, content));
+                decoding = static_cast<std::size_t>(SignatureMemoryFromBytes(item.path, content.bytes()));
         } catch (...) {
             read = false; // a read error: the walk meets it too and reports it
         }
@@ -288,7 +288,7 @@ void AnalysisPipeline::ReaderLoop() noexcept
         }
         item.busy = false;
         if (!read || !fits || item.state != State::Reading) {
-            std::vector<std::uint8_t>().swap(content);
+            content = {};
             Release(size);
             if (item.state == State::Reading)
                 item.state = State::Unprepared;
@@ -308,7 +308,7 @@ void AnalysisPipeline::ReaderLoop() noexcept
     }
 }
 
-void AnalysisPipeline::Compute(const Item& item, const std::vector<std::uint8_t>& content, PreparedAnalysis& result)
+void AnalysisPipeline::Compute(const Item& item, std::span<const std::uint8_t> content, PreparedAnalysis& result)
 {
     result.Stamp = item.stamp;
     if (item.needs.CRC) {
@@ -343,17 +343,17 @@ void AnalysisPipeline::WorkerLoop() noexcept
             continue; // passed by the walk, its content already gone
         item.state = State::Working;
         item.busy = true;
-        std::vector<std::uint8_t> content = std::move(item.content);
+        FileContentBuffer content = std::move(item.content);
         lock.unlock();
 
         PreparedAnalysis result;
         bool made = true;
         try {
-            Compute(item, content, result);
+            Compute(item, content.bytes(), result);
         } catch (...) {
             made = false;
         }
-        std::vector<std::uint8_t>().swap(content);
+        content = {};
         lock.lock();
         Release(item.reserved);
         item.busy = false;

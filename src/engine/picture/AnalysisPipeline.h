@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/picture/PictureSignature.h"
+#include "platform/FileContentBuffer.h"
 #include "platform/FileSystem.h"
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -112,7 +114,7 @@ class AnalysisPipeline
         bool busy = false;        // a thread works on it without the lock
         FileStamp stamp;          // the file as read
         std::size_t reserved = 0; // counted against the bound for its content and decoding
-        std::vector<std::uint8_t> content;
+        FileContentBuffer content;
         std::optional<PreparedAnalysis> result;
     };
 
@@ -121,8 +123,8 @@ class AnalysisPipeline
     void WaitUntilWalkLeft(std::unique_lock<std::mutex>& lock, std::size_t position);
     void WorkerLoop() noexcept;
     // Reads the file whole; false when it changed while it was read.
-    static bool ReadWhole(InputFile& file, std::vector<std::uint8_t>& content, const FileStamp& stamp);
-    static void Compute(const Item& item, const std::vector<std::uint8_t>& content, PreparedAnalysis& result);
+    static bool ReadWhole(InputFile& file, FileContentBuffer& content, const FileStamp& stamp);
+    static void Compute(const Item& item, std::span<const std::uint8_t> content, PreparedAnalysis& result);
     // These need the lock held.
     Item& At(std::size_t position) { return m_items[position - m_first]; }
     void Release(std::size_t bytes);

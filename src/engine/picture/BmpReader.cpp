@@ -7,6 +7,8 @@
 #include <array>
 #include <bit>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,12 +26,7 @@ constexpr std::size_t kFileHeaderSize = 14;
     throw qv::PictureError("Bitmap image is not valid");
 }
 
-struct Colour
-{
-    std::uint8_t r = 0;
-    std::uint8_t g = 0;
-    std::uint8_t b = 0;
-};
+using Colour = qv::IndexedPicture::Colour;
 
 // The file's bytes: all of them in memory, or read from the file through a window as they are
 // asked for, so that a large file is never held whole.
@@ -74,6 +71,10 @@ class Cursor
 
     void fill(std::uint64_t offset, std::size_t size)
     {
+        // A bottom-up bitmap's rows are read from the end of the file backwards: a window below the
+        // last one ends where the asked bytes end.
+        if (offset < m_start && size < kWindow)
+            offset = offset + size > kWindow ? offset + size - kWindow : 0;
         const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(std::max(size, kWindow), m_size - offset));
         m_window.resize(length);
         m_file->Seek(static_cast<std::int64_t>(offset));
@@ -219,77 +220,85 @@ std::vector<Colour> ReadPalette(Cursor& in, const Header& h)
     return palette;
 }
 
-void Put(qv::Bitmap& bitmap, int x, int y, const Colour& c)
-{
-    bitmap.setPixel(x, y, c.r, c.g, c.b);
-}
-
 Colour PaletteColour(const std::vector<Colour>& palette, unsigned index)
 {
     return index < palette.size() ? palette[index] : Colour{};
 }
 
-void ReadUncompressed(Cursor& in, std::uint64_t offset, const Header& h, const std::vector<Colour>& palette,
-                      qv::Bitmap& bitmap)
+// The rows of an uncompressed bitmap, converted from the file's bytes as they are asked for.
+class StoredRows final : public qv::PixelRows
 {
-    const int width = bitmap.width();
-    const int height = bitmap.height();
-    const std::uint64_t stride = ((static_cast<std::uint64_t>(width) * static_cast<unsigned>(h.bits) + 31) / 32) * 4;
-    const Channel red(h.masks[0]);
-    const Channel green(h.masks[1]);
-    const Channel blue(h.masks[2]);
-    for (int row = 0; row < height; ++row) {
-        const int y = h.topDown ? row : height - 1 - row;
-        const std::uint8_t* p =
-            in.at(offset + stride * static_cast<std::uint64_t>(row), static_cast<std::size_t>(stride));
-        std::uint8_t* out = bitmap.row(y);
-        for (int x = 0; x < width; ++x, out += 3) {
-            Colour c;
-            switch (h.bits) {
-            case 1:
-                c = PaletteColour(palette, (p[x >> 3] >> (7 - (x & 7))) & 1u);
-                break;
-            case 4:
-                c = PaletteColour(palette, (p[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xFu);
-                break;
-            case 8:
-                c = PaletteColour(palette, p[x]);
-                break;
-            case 16: {
-                const std::uint32_t v = p[2 * x] | (static_cast<std::uint32_t>(p[2 * x + 1]) << 8);
-                c = {red(v), green(v), blue(v)};
-                break;
-            }
-            case 24:
-                c = {p[3 * x + 2], p[3 * x + 1], p[3 * x]};
-                break;
-            default: {
-                const std::uint8_t* q = p + 4 * static_cast<std::size_t>(x);
-                const std::uint32_t v = q[0] | (static_cast<std::uint32_t>(q[1]) << 8) |
-                                        (static_cast<std::uint32_t>(q[2]) << 16) |
-                                        (static_cast<std::uint32_t>(q[3]) << 24);
-                c = {red(v), green(v), blue(v)};
-                break;
-            }
-            }
-            out[0] = c.r;
-            out[1] = c.g;
-            out[2] = c.b;
+  public:
+    StoredRows(const Cursor& in, std::uint64_t offset, const Header& h, std::vector<Colour> palette)
+        : PixelRows(static_cast<int>(h.width), static_cast<int>(h.height)), m_in(in), m_offset(offset), m_header(h),
+          m_palette(std::move(palette)), m_red(h.masks[0]), m_green(h.masks[1]), m_blue(h.masks[2]),
+          m_stride(((static_cast<std::uint64_t>(h.width) * static_cast<unsigned>(h.bits) + 31) / 32) * 4)
+    {
+    }
+
+    std::array<std::uint8_t, 3> colour(int x, int y) override { return At(stored(y), x); }
+    const std::uint8_t* row(int y, std::uint8_t* buffer) override
+    {
+        const std::uint8_t* p = stored(y);
+        std::uint8_t* out = buffer;
+        for (int x = 0; x < width(); ++x, out += 3) {
+            const Colour c = At(p, x);
+            out[0] = c[0];
+            out[1] = c[1];
+            out[2] = c[2];
+        }
+        return buffer;
+    }
+
+  private:
+    const std::uint8_t* stored(int y)
+    {
+        const auto row = static_cast<std::uint64_t>(m_header.topDown ? y : height() - 1 - y);
+        return m_in.at(m_offset + m_stride * row, static_cast<std::size_t>(m_stride));
+    }
+
+    Colour At(const std::uint8_t* p, int x) const
+    {
+        switch (m_header.bits) {
+        case 1:
+            return PaletteColour(m_palette, (p[x >> 3] >> (7 - (x & 7))) & 1u);
+        case 4:
+            return PaletteColour(m_palette, (p[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xFu);
+        case 8:
+            return PaletteColour(m_palette, p[x]);
+        case 16: {
+            const std::uint32_t v = p[2 * x] | (static_cast<std::uint32_t>(p[2 * x + 1]) << 8);
+            return {m_red(v), m_green(v), m_blue(v)};
+        }
+        case 24:
+            return {p[3 * x + 2], p[3 * x + 1], p[3 * x]};
+        default: {
+            const std::uint8_t* q = p + 4 * static_cast<std::size_t>(x);
+            const std::uint32_t v = q[0] | (static_cast<std::uint32_t>(q[1]) << 8) |
+                                    (static_cast<std::uint32_t>(q[2]) << 16) | (static_cast<std::uint32_t>(q[3]) << 24);
+            return {m_red(v), m_green(v), m_blue(v)};
+        }
         }
     }
-}
+
+    Cursor m_in;
+    std::uint64_t m_offset;
+    Header m_header;
+    std::vector<Colour> m_palette;
+    Channel m_red;
+    Channel m_green;
+    Channel m_blue;
+    std::uint64_t m_stride;
+};
 
 // Run-length data, bottom row first. Pixels that the data skips keep palette entry 0; runs and
 // moves past the picture's edge are clipped, and data that ends early leaves the rest unset.
-void ReadRunLength(Cursor& in, std::uint64_t offset, const Header& h, const std::vector<Colour>& palette,
-                   qv::Bitmap& bitmap)
+void ReadRunLength(Cursor& in, std::uint64_t offset, const Header& h, qv::IndexedPicture& picture)
 {
-    const int width = bitmap.width();
-    const int height = bitmap.height();
-    const Colour background = PaletteColour(palette, 0);
+    const int width = picture.width();
+    const int height = picture.height();
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            Put(bitmap, x, y, background);
+        picture.storedRow(y);
 
     const bool four = h.compression == kBiRle4;
     std::uint64_t end = in.size();
@@ -300,7 +309,7 @@ void ReadRunLength(Cursor& in, std::uint64_t offset, const Header& h, const std:
     long row = 0; // counted from the bottom
     auto put = [&](unsigned index) {
         if (x < width && row < height)
-            Put(bitmap, static_cast<int>(x), static_cast<int>(height - 1 - row), PaletteColour(palette, index));
+            picture.storedRow(static_cast<int>(height - 1 - row))[x] = static_cast<std::uint8_t>(index);
         ++x;
     };
     while (pos + 2 <= end && row < height) {
@@ -397,42 +406,52 @@ Plan ReadPlan(Cursor& in, int& Width, int& Height)
     return plan;
 }
 
-qv::Bitmap Decode(Cursor& in, int& Width, int& Height)
+std::unique_ptr<qv::PixelRows> Open(const Cursor& cursor, int& Width, int& Height)
 {
-    const Plan plan = ReadPlan(in, Width, Height);
-    qv::Bitmap bitmap(Width, Height);
-    if (bitmap.empty())
-        return bitmap;
-    if (IsRunLength(plan.header))
-        ReadRunLength(in, plan.offset, plan.header, plan.palette, bitmap);
-    else
-        ReadUncompressed(in, plan.offset, plan.header, plan.palette, bitmap);
-    return bitmap;
+    Cursor in = cursor;
+    Plan plan = ReadPlan(in, Width, Height);
+    if (!IsRunLength(plan.header) || Width < 1 || Height < 1)
+        return std::make_unique<StoredRows>(in, plan.offset, plan.header, std::move(plan.palette));
+    auto picture = std::make_unique<qv::IndexedPicture>(Width, Height, std::move(plan.palette));
+    ReadRunLength(in, plan.offset, plan.header, *picture);
+    return picture;
 }
 
 } // namespace
 
+std::unique_ptr<qv::PixelRows> qv::OpenBmp(std::span<const std::uint8_t> Data, int& Width, int& Height)
+{
+    return Open(Cursor(Data), Width, Height);
+}
+
+std::unique_ptr<qv::PixelRows> qv::OpenBmp(InputFile& File, int& Width, int& Height)
+{
+    return Open(Cursor(File), Width, Height);
+}
+
 qv::Bitmap qv::DecodeBmp(std::span<const std::uint8_t> Data, int& Width, int& Height)
 {
-    Cursor in(Data);
-    return Decode(in, Width, Height);
+    return ToBitmap(*OpenBmp(Data, Width, Height));
 }
 
 qv::Bitmap qv::DecodeBmp(InputFile& File, int& Width, int& Height)
 {
-    Cursor in(File);
-    return Decode(in, Width, Height);
+    return ToBitmap(*OpenBmp(File, Width, Height));
 }
 
-std::uint64_t qv::BmpDecodeMemory(std::span<const std::uint8_t> Data)
+std::uint64_t qv::BmpDecodeMemory(std::span<const std::uint8_t> Data, int& Width, int& Height)
 {
     Cursor in(Data);
     int width = 0;
     int height = 0;
+    bool runLength = false;
     try {
-        ReadPlan(in, width, height);
+        runLength = IsRunLength(ReadPlan(in, width, height).header);
+        Width = width;
+        Height = height;
     } catch (const PictureError&) {
         return 0;
     }
-    return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 3;
+    // Uncompressed rows are read from the data itself; run-length data is expanded to indices.
+    return runLength ? IndexedPicture::MemoryFor(width, height) : 0;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/picture/Bitmap.h"
+#include "engine/picture/PixelRows.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace qv {
@@ -18,8 +20,15 @@ Bitmap DecodeBmp(std::span<const std::uint8_t> Data, int& Width, int& Height);
 // needed, never the whole file at once.
 Bitmap DecodeBmp(InputFile& File, int& Width, int& Height);
 
-// The memory DecodeBmp takes for Data at most, read from its headers before anything is
-// allocated; 0 when it refuses the picture before allocating.
-std::uint64_t BmpDecodeMemory(std::span<const std::uint8_t> Data);
+// The same picture without a 24-bit copy: uncompressed rows are converted from the file's own
+// bytes as they are read (Data, or File, must stay open while the picture is used), run-length
+// data is expanded to palette indices.
+std::unique_ptr<PixelRows> OpenBmp(std::span<const std::uint8_t> Data, int& Width, int& Height);
+std::unique_ptr<PixelRows> OpenBmp(InputFile& File, int& Width, int& Height);
+
+// The memory OpenBmp takes for Data at most, read from its headers before anything is
+// allocated; 0 when it refuses the picture before allocating or needs next to nothing.
+// Width and Height receive the bitmap's size.
+std::uint64_t BmpDecodeMemory(std::span<const std::uint8_t> Data, int& Width, int& Height);
 
 } // namespace qv

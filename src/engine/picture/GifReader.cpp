@@ -123,53 +123,36 @@ bool ReadImageDesc(const GifFile& gif, int& width, int& height)
     return true;
 }
 
-// The image whose descriptor was just read.
-qv::Bitmap ReadImage(const GifFile& gif)
+// The image whose descriptor was just read, as its palette indices. Rows are stored as they
+// arrive: a size that the data never fills costs only what the data did fill.
+qv::IndexedPicture ReadImage(const GifFile& gif)
 {
     const GifImageDesc& desc = gif->Image;
-    const int width = desc.Width;
-    const int height = desc.Height;
-    if (width < 1 || height < 1)
-        return {};
-
+    const int width = std::max(desc.Width, 0);
+    const int height = std::max(desc.Height, 0);
     const ColorMapObject* colours = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
-    const int count = colours != nullptr ? colours->ColorCount : 0;
-
-    // The rows' palette indices are kept as they arrive and the bitmap is made once all are
-    // there: a size that the data never fills costs only what the data did fill.
-    const auto rowSize = static_cast<std::size_t>(width);
-    const std::size_t total = rowSize * static_cast<std::size_t>(height);
-    std::vector<GifPixelType> indices;
-    for (int row = 0; row < height; ++row) {
-        const std::size_t at = indices.size();
-        if (indices.capacity() < at + rowSize)
-            indices.reserve(std::min(total, std::max(2 * indices.capacity(), at + rowSize)));
-        indices.resize(at + rowSize);
-        gif.check(DGifGetLine(gif.get(), indices.data() + at, width));
+    std::vector<qv::IndexedPicture::Colour> palette;
+    if (colours != nullptr)
+        for (int i = 0; i < colours->ColorCount; ++i)
+            palette.push_back({colours->Colors[i].Red, colours->Colors[i].Green, colours->Colors[i].Blue});
+    qv::IndexedPicture picture(width, height, std::move(palette));
+    if (width < 1 || height < 1)
+        return picture;
+    for (int row = 0; row < height; ++row)
+        gif.check(DGifGetLine(gif.get(), picture.storedRow(row), width));
+    if (desc.Interlace) {
+        const std::vector<int> arrival = RowOrder(height, true);
+        std::vector<int> order(arrival.size());
+        for (std::size_t k = 0; k < arrival.size(); ++k)
+            order[static_cast<std::size_t>(arrival[k])] = static_cast<int>(k);
+        picture.setRowOrder(std::move(order));
     }
-
-    // Indices without a colour stay black.
-    qv::Bitmap bitmap(width, height);
-    const GifPixelType* line = indices.data();
-    for (const int y : RowOrder(height, desc.Interlace)) {
-        std::uint8_t* out = bitmap.row(y);
-        for (int x = 0; x < width; ++x, out += 3) {
-            const int index = line[x];
-            if (index < count) {
-                const GifColorType& c = colours->Colors[index];
-                out[0] = c.Red;
-                out[1] = c.Green;
-                out[2] = c.Blue;
-            }
-        }
-        line += rowSize;
-    }
-    return bitmap;
+    return picture;
 }
 
 } // namespace
 
-qv::Bitmap qv::DecodeGif(ByteSource& Source, int& Width, int& Height)
+qv::IndexedPicture qv::DecodeGifIndexed(ByteSource& Source, int& Width, int& Height)
 {
     Input input{Source, nullptr};
     GifFile gif(input);
@@ -177,18 +160,26 @@ qv::Bitmap qv::DecodeGif(ByteSource& Source, int& Width, int& Height)
     return ReadImage(gif);
 }
 
-std::uint64_t qv::GifDecodeMemory(ByteSource& Source)
+qv::Bitmap qv::DecodeGif(ByteSource& Source, int& Width, int& Height)
+{
+    IndexedPicture picture = DecodeGifIndexed(Source, Width, Height);
+    return ToBitmap(picture);
+}
+
+std::uint64_t qv::GifDecodeMemory(ByteSource& Source, int& Width, int& Height)
 {
     try {
         Input input{Source, nullptr};
         GifFile gif(input);
         int width = 0;
         int height = 0;
-        if (!ReadImageDesc(gif, width, height))
+        const bool any = ReadImageDesc(gif, width, height);
+        Width = width;
+        Height = height;
+        if (!any)
             return 0;
-        // The palette index of every pixel, the bitmap, and the order of the rows.
-        const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-        return pixels * (1 + 3) + static_cast<std::uint64_t>(height) * sizeof(int);
+        // The palette index of every pixel and the order of the rows.
+        return IndexedPicture::MemoryFor(width, height) + static_cast<std::uint64_t>(height) * sizeof(int);
     } catch (const PictureError&) {
         return 0;
     }

@@ -319,7 +319,8 @@ qv::Bitmap qv::DecodeJpegForDisplay(ByteSource& Source, int& Width, int& Height)
     return Decode({}, &Source, Width, Height, 0, 0, false, false);
 }
 
-std::uint64_t qv::JpegDecodeMemory(std::span<const std::uint8_t> Data, int MinWidth, int MinHeight, bool ReducedScale)
+std::uint64_t qv::JpegDecodeMemory(std::span<const std::uint8_t> Data, int MinWidth, int MinHeight, bool ReducedScale,
+                                   int& DecodedWidth, int& DecodedHeight)
 {
     const auto owner = std::make_unique<DecodeState>();
     DecodeState* const s = owner.get();
@@ -333,5 +334,9 @@ std::uint64_t qv::JpegDecodeMemory(std::span<const std::uint8_t> Data, int MinWi
     int width = 0;
     int height = 0;
     const DecodePlan plan = ReadPlan(&s->cinfo, width, height, MinWidth, MinHeight, ReducedScale, true);
-    return plan.refusal == 0 ? plan.memory : 0;
+    if (plan.refusal != 0)
+        return 0;
+    DecodedWidth = static_cast<int>(s->cinfo.output_width);
+    DecodedHeight = static_cast<int>(s->cinfo.output_height);
+    return plan.memory;
 }

@@ -29,7 +29,8 @@ Bitmap DecodeJpegForDisplay(ByteSource& Source, int& Width, int& Height);
 
 // The memory DecodeJpeg takes at most for Data with these arguments (the bitmap and libjpeg's
 // buffers for the whole picture), read from its header before anything is allocated; 0 when it
-// refuses the picture before allocating.
-std::uint64_t JpegDecodeMemory(std::span<const std::uint8_t> Data, int MinWidth, int MinHeight, bool ReducedScale);
+// refuses the picture before allocating. DecodedWidth and DecodedHeight receive the bitmap's size.
+std::uint64_t JpegDecodeMemory(std::span<const std::uint8_t> Data, int MinWidth, int MinHeight, bool ReducedScale,
+                               int& DecodedWidth, int& DecodedHeight);
 
 } // namespace qv

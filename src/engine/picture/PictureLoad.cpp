@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -94,23 +96,40 @@ class FileSource final : public qv::ByteSource
     std::size_t m_filled = 0;
 };
 
-qv::Bitmap Decode(PictureFormat format, std::span<const std::uint8_t> content, int& width, int& height, int minWidth,
-                  int minHeight, bool reducedScale)
+constexpr int kMinimumSide = 50;
+
+// A decoded bitmap, as the signature reads it.
+class DecodedBitmap final : public qv::PixelRows
 {
-    switch (format) {
-    case PictureFormat::Jpeg:
-        return qv::DecodeJpeg(content, width, height, minWidth, minHeight, reducedScale);
-    case PictureFormat::Gif: {
-        MemorySource source(content);
-        return qv::DecodeGif(source, width, height);
+  public:
+    explicit DecodedBitmap(qv::Bitmap bitmap)
+        : PixelRows(bitmap.width(), bitmap.height()), m_bitmap(std::move(bitmap)), m_rows(m_bitmap)
+    {
     }
-    case PictureFormat::Bmp:
-        break;
-    }
-    return qv::DecodeBmp(content, width, height);
+    std::array<std::uint8_t, 3> colour(int x, int y) override { return m_rows.colour(x, y); }
+    const std::uint8_t* row(int y, std::uint8_t* buffer) override { return m_rows.row(y, buffer); }
+
+  private:
+    qv::Bitmap m_bitmap;
+    qv::BitmapRows m_rows;
+};
+
+// A JPEG or GIF picture for its signature, in the form its decoder gives.
+std::unique_ptr<qv::PixelRows> DecodeForSignature(PictureFormat format, qv::ByteSource& source, int& width, int& height)
+{
+    if (format == PictureFormat::Gif)
+        return std::make_unique<qv::IndexedPicture>(qv::DecodeGifIndexed(source, width, height));
+    return std::make_unique<DecodedBitmap>(qv::DecodeJpeg(source, width, height, kMinimumSide, kMinimumSide, true));
 }
 
-constexpr int kMinimumSide = 50;
+// The memory that the signature takes beside what the decoder holds: its first pass keeps the
+// source's height in 10 columns, and up to four source rows.
+std::uint64_t ResamplerMemory(int width, int height)
+{
+    const auto w = static_cast<std::uint64_t>(std::max(width, 0));
+    const auto h = static_cast<std::uint64_t>(std::max(height, 0));
+    return h * 10 * 3 + w * 3 * std::min<std::uint64_t>(h, 4);
+}
 
 } // namespace
 
@@ -153,18 +172,38 @@ std::unique_ptr<qv::Bitmap> LoadFullSizeBitmap(const std::string& FileName, int&
 bool MakeSignature(TSignature& Signature, int& Width, int& Height, const std::string& FileName,
                    const qv::LogPalette& Palette)
 {
-    std::unique_ptr<qv::Bitmap> bitmap = LoadImageBitmap(FileName, Width, Height, kMinimumSide, kMinimumSide, true);
-    if (!bitmap)
+    if (!qv::FileExists(FileName))
         return false;
-    qv::SignatureOfBitmap(Signature, *bitmap, Palette);
+    const PictureFormat format = FormatOf(FileName);
+    // Read as the decoders ask, so that a large file never sits in memory whole; a bitmap file's
+    // rows are read while the signature is made.
+    qv::InputFile file(FileName);
+    std::unique_ptr<qv::PixelRows> picture;
+    if (format == PictureFormat::Bmp) {
+        picture = qv::OpenBmp(file, Width, Height);
+    } else {
+        FileSource source(file);
+        picture = DecodeForSignature(format, source, Width, Height);
+    }
+    qv::SignatureOfPicture(Signature, *picture, Palette);
     return true;
 }
 
 void MakeSignatureFromBytes(TSignature& Signature, int& Width, int& Height, const std::string& FileName,
                             std::span<const std::uint8_t> Content, const qv::LogPalette& Palette)
 {
-    qv::Bitmap bitmap = Decode(FormatOf(FileName), Content, Width, Height, kMinimumSide, kMinimumSide, true);
-    qv::SignatureOfBitmap(Signature, bitmap, Palette);
+    const PictureFormat format = FormatOf(FileName);
+    std::unique_ptr<qv::PixelRows> picture;
+    if (format == PictureFormat::Bmp) {
+        picture = qv::OpenBmp(Content, Width, Height);
+    } else if (format == PictureFormat::Jpeg) {
+        picture =
+            std::make_unique<DecodedBitmap>(qv::DecodeJpeg(Content, Width, Height, kMinimumSide, kMinimumSide, true));
+    } else {
+        MemorySource source(Content);
+        picture = DecodeForSignature(format, source, Width, Height);
+    }
+    qv::SignatureOfPicture(Signature, *picture, Palette);
 }
 
 std::uint64_t SignatureMemoryFromBytes(const std::string& FileName, std::span<const std::uint8_t> Content)
@@ -175,15 +214,21 @@ std::uint64_t SignatureMemoryFromBytes(const std::string& FileName, std::span<co
     } catch (const qv::PictureError&) {
         return 0;
     }
+    std::uint64_t decoder = 0;
+    int width = 0;
+    int height = 0;
     switch (format) {
     case PictureFormat::Jpeg:
-        return qv::JpegDecodeMemory(Content, kMinimumSide, kMinimumSide, true);
+        decoder = qv::JpegDecodeMemory(Content, kMinimumSide, kMinimumSide, true, width, height);
+        break;
     case PictureFormat::Gif: {
         MemorySource source(Content);
-        return qv::GifDecodeMemory(source);
-    }
-    case PictureFormat::Bmp:
+        decoder = qv::GifDecodeMemory(source, width, height);
         break;
     }
-    return qv::BmpDecodeMemory(Content);
+    case PictureFormat::Bmp:
+        decoder = qv::BmpDecodeMemory(Content, width, height);
+        break;
+    }
+    return decoder + ResamplerMemory(width, height);
 }

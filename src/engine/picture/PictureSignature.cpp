@@ -4,18 +4,16 @@
 
 #include <algorithm>
 
-bool TrimBorder(qv::Bitmap& Bitmap)
+bool qv::FrameCut(PixelRows& Picture, PixelArea& Kept)
 {
-    const int w = Bitmap.width();
-    const int h = Bitmap.height();
+    const int w = Picture.width();
+    const int h = Picture.height();
+    Kept = {0, 0, w, h};
     if (w == 0 || h == 0)
         return false;
 
-    const std::uint8_t* const corner = Bitmap.pixel(0, 0);
-    auto isFrame = [&](int x, int y) {
-        const std::uint8_t* p = Bitmap.pixel(x, y);
-        return p[0] == corner[0] && p[1] == corner[1] && p[2] == corner[2];
-    };
+    const std::array<std::uint8_t, 3> corner = Picture.colour(0, 0);
+    auto isFrame = [&](int x, int y) { return Picture.colour(x, y) == corner; };
     if (!isFrame(w - 1, 0) || !isFrame(0, h - 1) || !isFrame(w - 1, h - 1))
         return false;
 
@@ -59,7 +57,17 @@ bool TrimBorder(qv::Bitmap& Bitmap)
     if (right < w - 1 && (!isFrame(right, y1) || !isFrame(right, y4)))
         return false;
 
-    Bitmap.crop(left, top, right - left, bottom - top);
+    Kept = {left, top, right - left, bottom - top};
+    return true;
+}
+
+bool TrimBorder(qv::Bitmap& Bitmap)
+{
+    qv::BitmapRows rows(Bitmap);
+    qv::PixelArea kept;
+    if (!qv::FrameCut(rows, kept))
+        return false;
+    Bitmap.crop(kept.left, kept.top, kept.width, kept.height);
     return true;
 }
 
@@ -119,12 +127,12 @@ void QuantizeSignature(int Avg, int Lo, int Hi, TSignature& Signature)
     }
 }
 
-void qv::SignatureOfBitmap(TSignature& Signature, Bitmap& bitmap, const LogPalette& Palette)
+void qv::SignatureOfPicture(TSignature& Signature, PixelRows& Picture, const LogPalette& Palette)
 {
     qv::Bitmap thumbnail(10, 10);
-    TrimBorder(bitmap);
-    ResampleBitmap(bitmap, thumbnail, FilterTriangle, TriangleSupport);
-    bitmap = qv::Bitmap();
+    PixelArea kept;
+    FrameCut(Picture, kept);
+    ResampleRows(Picture, kept, thumbnail, FilterTriangle, TriangleSupport);
     int sum = 0;
     int min = 0;
     int max = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/picture/Bitmap.h"
 #include "engine/picture/GreyPalette.h"
+#include "engine/picture/PixelRows.h"
 
 #include <array>
 #include <cstdint>
@@ -49,6 +50,9 @@ void ComputeThresholds(int& Sum, int& Min, int& Max);
 void QuantizeSignature(int Avg, int Lo, int Hi, TSignature& Signature);
 
 namespace qv {
-// The steps after loading: frame cut, reduction to 10 by 10, levels. Consumes the bitmap.
-void SignatureOfBitmap(TSignature& Signature, Bitmap& Bitmap, const LogPalette& Palette);
+// The frame that TrimBorder cuts, found without changing the picture: Kept receives the part
+// that stays (the whole picture when no frame is cut); true when a frame was found.
+bool FrameCut(PixelRows& Picture, PixelArea& Kept);
+// The steps after loading: frame cut, reduction to 10 by 10, levels.
+void SignatureOfPicture(TSignature& Signature, PixelRows& Picture, const LogPalette& Palette);
 } // namespace qv

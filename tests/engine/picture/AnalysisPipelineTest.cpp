@@ -47,10 +47,12 @@ class AnalysisPipelineTest : public ::testing::Test
         disk.write(name, std::string(bytes.begin(), bytes.end()));
         return folder.AddFile(name);
     }
-    // A 24-bit bitmap: decoding it takes as much memory as its pixel data.
-    TTWFileNode* Bitmap(const std::string& name, int side)
+    // A GIF: decoding it takes a byte per pixel beside its content.
+    TTWFileNode* Gif(const std::string& name, int side)
     {
-        return Picture(name, qvtools::EncodeBmp(qvtools::PhotoLikePicture(side, side, static_cast<unsigned>(side))));
+        const qvtools::IndexedImage image =
+            qvtools::Quantized(qvtools::PhotoLikePicture(side, side, static_cast<unsigned>(side)));
+        return Picture(name, qvtools::EncodeGif(side, side, image.palette, {{0, 0, image, false, false}}));
     }
 };
 
@@ -67,7 +69,8 @@ constexpr std::size_t kMiB = std::size_t{1} << 20;
 constexpr qv::AnalysisNeeds kCrc{true, false};
 
 // Content waits for a worker only within the bound; a file larger than the bound still passes,
-// alone. Every result is the file's own.
+// alone. What counts is the memory its content takes (in whole huge pages for a large file).
+// Every result is the file's own.
 TEST_F(AnalysisPipelineTest, HoldsNoMoreContentThanItsBound)
 {
     std::vector<TTWFileNode*> small;
@@ -75,7 +78,8 @@ TEST_F(AnalysisPipelineTest, HoldsNoMoreContentThanItsBound)
         small.push_back(File("f" + std::to_string(i) + ".dat", kMiB));
     const std::vector<TTWFileNode*> large{File("large.dat", 5 * kMiB), File("after.dat", kMiB)};
 
-    for (const auto& [files, peak] : {std::pair{small, 3 * kMiB}, std::pair{large, 5 * kMiB}}) {
+    for (const auto& [files, peak] :
+         {std::pair{small, 3 * kMiB}, std::pair{large, qv::FileContentBuffer::MemoryFor(5 * kMiB)}}) {
         qv::AnalysisPipeline pipeline(3, 3 * kMiB, 8);
         for (TTWFileNode* f : files)
             pipeline.Add(f, f->GetFullPath(), kCrc);
@@ -100,11 +104,11 @@ TEST_F(AnalysisPipelineTest, PicturesCountTheirDecodingAgainstTheBound)
 {
     std::vector<TTWFileNode*> files;
     for (int i = 0; i < 6; ++i)
-        files.push_back(Bitmap("small" + std::to_string(i) + ".bmp", 400 + i)); // about 0.95 MiB each
-    TTWFileNode* large = Bitmap("large.bmp", 700);                              // about 2.9 MiB
+        files.push_back(Gif("small" + std::to_string(i) + ".gif", 600 + i)); // decoding about 0.35 MiB each
+    TTWFileNode* large = Gif("large.gif", 1500);                             // decoding about 2.1 MiB
     files.push_back(large);
     for (int i = 0; i < 3; ++i)
-        files.push_back(Bitmap("after" + std::to_string(i) + ".bmp", 410 + i));
+        files.push_back(Gif("after" + std::to_string(i) + ".gif", 610 + i));
 
     const std::size_t bound = 2 * kMiB;
     qv::AnalysisPipeline pipeline(4, bound, 16);
@@ -121,7 +125,7 @@ TEST_F(AnalysisPipelineTest, PicturesCountTheirDecodingAgainstTheBound)
         EXPECT_FALSE(prepared->SignatureError) << f->Name;
         EXPECT_EQ(prepared->Signature, SignatureOf(f)) << f->Name;
     }
-    const std::size_t picture = 400 * 400 * 3;
+    const std::size_t picture = 600 * 600;
     EXPECT_GE(pipeline.PeakBytes(), 2 * picture);
     EXPECT_LE(pipeline.PeakBytes(), bound);
 }

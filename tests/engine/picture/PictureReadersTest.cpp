@@ -1,3 +1,4 @@
+#include "engine/picture/BmpReader.h"
 #include "engine/picture/GifReader.h"
 #include "engine/picture/JpegReader.h"
 #include "engine/picture/PictureError.h"
@@ -12,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -49,6 +53,24 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// Bytes in memory, read as a file would be.
+class BytesSource final : public qv::ByteSource
+{
+  public:
+    explicit BytesSource(const std::vector<std::uint8_t>& bytes) : m_bytes(bytes) {}
+    std::size_t Read(void* data, std::size_t size) override
+    {
+        const std::size_t n = std::min(size, m_bytes.size() - m_at);
+        std::memcpy(data, m_bytes.data() + m_at, n);
+        m_at += n;
+        return n;
+    }
+
+  private:
+    const std::vector<std::uint8_t>& m_bytes;
+    std::size_t m_at = 0;
+};
 
 bool SamePixels(const qv::Bitmap& a, const qv::Bitmap& b)
 {
@@ -114,6 +136,66 @@ TEST(GifReader, FirstImageAtItsOwnSizeInterlacedOrNot)
 {
     for (const char* name : {"interlaced.gif", "two_images.gif"})
         ExpectSamplePicture(name);
+}
+
+// The signature reads bitmap files from their own bytes and GIFs as palette indices, never as a
+// 24-bit copy; frame and rows must come out as from the decoded bitmap, whose pixels the tests
+// above pin down.
+TEST(MakeSignature, PicturesReadInTheirOwnFormGiveTheSignatureOfTheirBitmap)
+{
+    // A frame thinner at the top and left than at the bottom and right, so that a row or column
+    // read from the wrong end cuts elsewhere.
+    qv::Bitmap framed = qvtools::Framed(qvtools::PhotoLikePicture(234, 173, 4), 6, {255, 255, 255});
+    framed.crop(4, 3, 230, 170);
+    const qvtools::IndexedImage indexed = qvtools::Quantized(framed);
+    const qvtools::IndexedImage sample = qvtools::SamplePicture(230, 170);
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files{
+        {"framed24.bmp", qvtools::EncodeBmp(framed)},
+        {"framed.gif", qvtools::EncodeGif(230, 170, indexed.palette, {{0, 0, indexed, false, false}})},
+        {"interlaced.gif", qvtools::EncodeGif(240, 180, indexed.palette, {{4, 3, indexed, true, true}})}};
+    using qvtools::BmpPixels;
+    for (const BmpPixels pixels : {BmpPixels::Bits4, BmpPixels::Bits8, BmpPixels::Rle4, BmpPixels::Rle8,
+                                   BmpPixels::Bits16, BmpPixels::Bits32Bitfields})
+        for (const bool topDown : {false, true}) {
+            if (topDown && (pixels == BmpPixels::Rle4 || pixels == BmpPixels::Rle8))
+                continue;
+            const qvtools::IndexedImage& image = pixels == BmpPixels::Bits8 ? indexed : sample;
+            files.emplace_back("layout" + std::to_string(files.size()) + ".bmp",
+                               qvtools::EncodeBmp(image, {qvtools::BmpHeader::V5, pixels, topDown}));
+        }
+
+    qvtest::TempDir dir;
+    for (const auto& [name, bytes] : files) {
+        const std::string path = Drive(dir.write(name, std::string(bytes.begin(), bytes.end())));
+        int width = 0;
+        int height = 0;
+        const auto bitmap = LoadImageBitmap(path, width, height, 0, 0, false);
+        ASSERT_TRUE(bitmap) << name;
+        // Single pixels, as the frame search reads them, are those of the rows.
+        std::unique_ptr<qv::PixelRows> picture;
+        if (name.ends_with(".gif")) {
+            BytesSource source(bytes);
+            picture = std::make_unique<qv::IndexedPicture>(qv::DecodeGifIndexed(source, width, height));
+        } else {
+            picture = qv::OpenBmp(bytes, width, height);
+        }
+        for (int y = 0; y < bitmap->height(); ++y)
+            for (int x = 0; x < bitmap->width(); ++x) {
+                const std::uint8_t* p = bitmap->pixel(x, y);
+                ASSERT_EQ(picture->colour(x, y), (std::array<std::uint8_t, 3>{p[0], p[1], p[2]}))
+                    << name << " " << x << "," << y;
+            }
+
+        TSignature ofBitmap{};
+        qv::BitmapRows rows(*bitmap);
+        qv::SignatureOfPicture(ofBitmap, rows, *GreyPalette);
+        TSignature fromBytes{};
+        MakeSignatureFromBytes(fromBytes, width, height, path, bytes, *GreyPalette);
+        EXPECT_EQ(qvtest::Levels(fromBytes), qvtest::Levels(ofBitmap)) << name;
+        TSignature fromFile{};
+        ASSERT_TRUE(MakeSignature(fromFile, width, height, path, *GreyPalette));
+        EXPECT_EQ(qvtest::Levels(fromFile), qvtest::Levels(ofBitmap)) << name;
+    }
 }
 
 TEST(MakeSignature, GoldenSignaturesOfCheckedInPictures)
@@ -469,6 +551,10 @@ TEST(MakeSignature, LargeFilesReadFromTheFileGiveWhatTheirContentGives)
     files.emplace_back("bigprogressive.jpg", qvtools::EncodeJpeg(photo, progressive));
     files.emplace_back("biggrey.jpg", qvtools::EncodeJpeg(photo, grey));
     files.emplace_back("big24.bmp", bigBmp);
+    files.emplace_back("big24topdown.bmp",
+                       qvtools::EncodeBmp(noise, {qvtools::BmpHeader::Info, qvtools::BmpPixels::Bits24, true}));
+    // Its frame is searched pixel by pixel up and down the file before its rows are read.
+    files.emplace_back("bigframed.bmp", qvtools::EncodeBmp(qvtools::Framed(photo, 9, {250, 250, 250})));
     files.emplace_back("bigrle8.bmp", bigRle);
     files.emplace_back("big.gif", qvtools::EncodeGif(500, 300, noise.palette, {{0, 0, noise, false, false}}));
 

@@ -33,10 +33,11 @@ qv::Bitmap Uniform(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b)
 
 using qvtest::Levels;
 
-std::string SignatureOf(qv::Bitmap bitmap)
+std::string SignatureOf(const qv::Bitmap& bitmap)
 {
     TSignature s{};
-    qv::SignatureOfBitmap(s, bitmap, *GreyPalette);
+    qv::BitmapRows rows(bitmap);
+    qv::SignatureOfPicture(s, rows, *GreyPalette);
     return Levels(s);
 }
 
