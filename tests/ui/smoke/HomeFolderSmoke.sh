@@ -5,13 +5,8 @@
 # virtual X server or no xdotool.
 set -euo pipefail
 program=$1
-if [ "${QV_SMOKE_INSIDE:-}" != 1 ]; then
-    for tool in Xvfb xdotool; do
-        command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
-    done
-    export QV_SMOKE_INSIDE=1
-    exec "$(dirname "$0")/WithXvfb.sh" 1024x768x24 "$0" "$@"
-fi
+. "$(dirname "$0")/UnderXvfb.sh"
+under_xvfb 1024x768x24 "xdotool" "$@"
 
 pid=""
 work=$(mktemp -d)

@@ -6,13 +6,8 @@
 set -euo pipefail
 program=$1
 build=$2
-if [ "${QV_SMOKE_INSIDE:-}" != 1 ]; then
-    for tool in Xvfb xdotool strace; do
-        command -v $tool >/dev/null || { echo "$tool missing"; exit 77; }
-    done
-    export QV_SMOKE_INSIDE=1
-    exec "$(dirname "$0")/WithXvfb.sh" 1024x768x24 "$0" "$@"
-fi
+. "$(dirname "$0")/UnderXvfb.sh"
+under_xvfb 1024x768x24 "xdotool strace" "$@"
 
 pid=""
 work=$(mktemp -d)

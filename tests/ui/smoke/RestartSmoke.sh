@@ -8,13 +8,8 @@
 # openbox.
 set -euo pipefail
 program=$1
-if [ "${QV_SMOKE_INSIDE:-}" != 1 ]; then
-    for tool in Xvfb xdotool xwininfo xprop openbox; do
-        command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
-    done
-    export QV_SMOKE_INSIDE=1
-    exec "$(dirname "$0")/WithXvfb.sh" 1280x1024x24 "$0" "$@"
-fi
+. "$(dirname "$0")/UnderXvfb.sh"
+under_xvfb 1280x1024x24 "xdotool xwininfo xprop openbox" "$@"
 
 pid=""
 wm=""
