@@ -1,6 +1,7 @@
 #include "ui/databases/DatabasesPage.h"
 
 #include "ui/widgets/DirectoryEdit.h"
+#include "ui/widgets/PathLabel.h"
 #include "ui/widgets/TreeListAdapter.h"
 #include "ui/widgets/WindowColours.h"
 
@@ -95,9 +96,10 @@ QLabel* FieldLabel(QWidget* parent, const char* name, const QString& text)
     return label;
 }
 
+// A value never widens the panel beyond the window: a long one is drawn shortened.
 QLabel* ValueLabel(QWidget* parent, const char* name)
 {
-    QLabel* label = Named(new QLabel(parent), name);
+    QLabel* label = Named(new PathLabel(parent), name);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }

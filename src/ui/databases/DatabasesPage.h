@@ -12,6 +12,7 @@ class TreeListAdapter;
 
 // The widgets of the databases page: the tree of databases and cataloged folders on the left,
 // the database panel and the folder panel on the right. Each carries its own name as objectName.
+// The value labels are PathLabels: a long value is drawn shortened and never widens the panel.
 struct DatabasesPageWidgets
 {
     QSplitter* Splitter1 = nullptr;

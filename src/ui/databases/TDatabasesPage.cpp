@@ -14,6 +14,7 @@
 #include "ui/widgets/DirectoryEdit.h"
 #include "ui/widgets/FirstPaneSize.h"
 #include "ui/widgets/PathCellDelegate.h"
+#include "ui/widgets/PathLabel.h"
 #include "ui/widgets/TreeImages.h"
 #include "ui/widgets/TreeListAdapter.h"
 
@@ -231,7 +232,7 @@ void TDatabasesPage::tlDatabasesChangeNode(QObject* /*Sender*/, QTreeWidgetItem*
     if (catalog) {
         EnablePanel(w.pDatabase, true);
         w.eDBName->setText(Text(catalog->Name));
-        w.lDBPath->setText(Text(catalog->FileName));
+        ShowWhole(w.lDBPath, Text(catalog->FileName));
         SetGuideColour(w.tbbSaveDatabase, GuideColour::Normal);
         SetGuideColour(w.tbbAddFolder, catalog->Roots.Count() == 0 ? GuideColour::Yellow : GuideColour::Normal);
     } else {
@@ -248,7 +249,7 @@ void TDatabasesPage::tlDatabasesChangeNode(QObject* /*Sender*/, QTreeWidgetItem*
         w.cbRFFolderType->setCurrentIndex(knownType ? folder->FolderType : -1);
         w.lRFDriveLetter->setText(Text(folder->Drive));
         w.lRFDriveType->setText(Text(DriveTypeName(folder->DriveType)));
-        w.lRFDiskVolume->setText(Text(folder->VolumeLabel));
+        ShowWhole(w.lRFDiskVolume, Text(folder->VolumeLabel));
         SetGuideColour(w.tbbSaveFolder, GuideColour::Normal);
     } else {
         ClearFolderPanel();
@@ -259,7 +260,7 @@ void TDatabasesPage::tlDatabasesChangeNode(QObject* /*Sender*/, QTreeWidgetItem*
 void TDatabasesPage::ClearDatabasePanel()
 {
     m_widgets.eDBName->clear();
-    m_widgets.lDBPath->clear();
+    ShowWhole(m_widgets.lDBPath, {});
     SetGuideColour(m_widgets.tbbSaveDatabase, GuideColour::Normal);
 }
 
@@ -271,7 +272,7 @@ void TDatabasesPage::ClearFolderPanel()
     w.cbRFFolderType->setCurrentIndex(-1);
     w.lRFDriveLetter->clear();
     w.lRFDriveType->clear();
-    w.lRFDiskVolume->clear();
+    ShowWhole(w.lRFDiskVolume, {});
     SetGuideColour(w.tbbSaveFolder, GuideColour::Normal);
 }
 
