@@ -14,6 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The bytes of the smallest file the program keeps in its home folder: an empty ignore list.
+constexpr std::size_t kSmallestFileBytes = 16;
+
 std::string Variable(const char* name)
 {
     const char* value = std::getenv(name);
@@ -84,13 +87,27 @@ std::string ProgramHomeProblem(const std::string& hostPath)
         return reason(ENOTDIR);
     }
     // Permissions alone do not tell (a read-only file system, an administrator's account): try.
+    // A full disk still takes an empty file, so the try writes as much as the smallest file the
+    // program keeps there, and makes sure it reached the disk.
     std::string probe = AsFolder(hostPath) + ".quorvane-XXXXXX";
     const int fd = mkstemp(probe.data());
     if (fd < 0)
         return reason(errno);
-    close(fd);
+    const std::string bytes(kSmallestFileBytes, '\n');
+    int error = 0;
+    for (std::size_t done = 0; done < bytes.size() && error == 0;) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else if (n == 0 || errno != EINTR)
+            error = n == 0 ? ENOSPC : errno;
+    }
+    if (error == 0 && fsync(fd) != 0)
+        error = errno;
+    if (close(fd) != 0 && error == 0)
+        error = errno;
     unlink(probe.c_str());
-    return {};
+    return error == 0 ? std::string() : reason(error);
 }
 
 } // namespace qv
