@@ -14,8 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The bytes of the smallest file the program keeps in its home folder: an empty ignore list.
-constexpr std::size_t kSmallestFileBytes = 16;
+// The bytes of the smallest file the program keeps in its home folder: an empty ignore list
+// (quorvane.qvs).
+constexpr std::size_t kSmallestFileBytes = 20;
 
 std::string Variable(const char* name)
 {
