@@ -1,11 +1,11 @@
 // Builds the host's drive table from the kernel's mount table and the letters file.
 #include "platform/AsciiText.h"
+#include "platform/DescriptorWrite.h"
 #include "platform/DriveTable.h"
 #include "platform/VolumeProbe.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -254,19 +254,6 @@ UnwrittenLetters& Unwritten()
 {
     static UnwrittenLetters unwritten;
     return unwritten;
-}
-
-bool WriteAll(int fd, const std::string& text)
-{
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // Written beside and renamed over the old file, so a crash never leaves half a file. Nothing

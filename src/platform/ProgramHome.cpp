@@ -1,5 +1,7 @@
 #include "platform/ProgramHome.h"
 
+#include "platform/DescriptorWrite.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -94,16 +96,8 @@ std::string ProgramHomeProblem(const std::string& hostPath)
     const int fd = mkstemp(probe.data());
     if (fd < 0)
         return reason(errno);
-    const std::string bytes(kSmallestFileBytes, '\n');
     int error = 0;
-    for (std::size_t done = 0; done < bytes.size() && error == 0;) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0)
-            done += static_cast<std::size_t>(n);
-        else if (n == 0 || errno != EINTR)
-            error = n == 0 ? ENOSPC : errno;
-    }
-    if (error == 0 && fsync(fd) != 0)
+    if (!WriteAll(fd, std::string(kSmallestFileBytes, '\n')) || fsync(fd) != 0)
         error = errno;
     if (close(fd) != 0 && error == 0)
         error = errno;
