@@ -11,7 +11,6 @@
 #include "ui/services/AppMessageDlg.h"
 #include "ui/services/WaitCursor.h"
 #include "ui/widgets/DirectoryEdit.h"
-#include "ui/widgets/PathLabel.h"
 #include "ui/widgets/TreeImages.h"
 #include "ui/widgets/TreeListAdapter.h"
 
@@ -336,7 +335,7 @@ void TDatabasesPage::taApplyFolderExecute()
             }
             w.lRFDriveLetter->setText(QString::fromStdString(root->Drive));
             w.lRFDriveType->setText(QString::fromStdString(DriveTypeName(root->DriveType)));
-            ShowWhole(w.lRFDiskVolume, QString::fromStdString(root->VolumeLabel));
+            w.lRFDiskVolume->SetPath(QString::fromStdString(root->VolumeLabel));
             if (QTreeWidgetItem* rowNow = FindFolderRow(FindDatabaseRow(*tlDatabases, catalog), root)) {
                 TreeListAdapter::SetCellText(rowNow, tlcFilepath, QString::fromStdString(path));
                 tlDatabases->SetImageIndex(rowNow, DriveTypeImage(root->DriveType));

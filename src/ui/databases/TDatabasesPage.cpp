@@ -14,7 +14,6 @@
 #include "ui/widgets/DirectoryEdit.h"
 #include "ui/widgets/FirstPaneSize.h"
 #include "ui/widgets/PathCellDelegate.h"
-#include "ui/widgets/PathLabel.h"
 #include "ui/widgets/TreeImages.h"
 #include "ui/widgets/TreeListAdapter.h"
 
@@ -232,7 +231,7 @@ void TDatabasesPage::tlDatabasesChangeNode(QObject* /*Sender*/, QTreeWidgetItem*
     if (catalog) {
         EnablePanel(w.pDatabase, true);
         w.eDBName->setText(Text(catalog->Name));
-        ShowWhole(w.lDBPath, Text(catalog->FileName));
+        w.lDBPath->SetPath(Text(catalog->FileName));
         SetGuideColour(w.tbbSaveDatabase, GuideColour::Normal);
         SetGuideColour(w.tbbAddFolder, catalog->Roots.Count() == 0 ? GuideColour::Yellow : GuideColour::Normal);
     } else {
@@ -249,7 +248,7 @@ void TDatabasesPage::tlDatabasesChangeNode(QObject* /*Sender*/, QTreeWidgetItem*
         w.cbRFFolderType->setCurrentIndex(knownType ? folder->FolderType : -1);
         w.lRFDriveLetter->setText(Text(folder->Drive));
         w.lRFDriveType->setText(Text(DriveTypeName(folder->DriveType)));
-        ShowWhole(w.lRFDiskVolume, Text(folder->VolumeLabel));
+        w.lRFDiskVolume->SetPath(Text(folder->VolumeLabel));
         SetGuideColour(w.tbbSaveFolder, GuideColour::Normal);
     } else {
         ClearFolderPanel();
@@ -260,7 +259,7 @@ void TDatabasesPage::tlDatabasesChangeNode(QObject* /*Sender*/, QTreeWidgetItem*
 void TDatabasesPage::ClearDatabasePanel()
 {
     m_widgets.eDBName->clear();
-    ShowWhole(m_widgets.lDBPath, {});
+    m_widgets.lDBPath->SetPath({});
     SetGuideColour(m_widgets.tbbSaveDatabase, GuideColour::Normal);
 }
 
@@ -272,7 +271,7 @@ void TDatabasesPage::ClearFolderPanel()
     w.cbRFFolderType->setCurrentIndex(-1);
     w.lRFDriveLetter->clear();
     w.lRFDriveType->clear();
-    ShowWhole(w.lRFDiskVolume, {});
+    w.lRFDiskVolume->SetPath({});
     SetGuideColour(w.tbbSaveFolder, GuideColour::Normal);
 }
 

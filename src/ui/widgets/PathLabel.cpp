@@ -2,26 +2,23 @@
 
 #include "ui/widgets/PathShortening.h"
 
-#include <QPainter>
-#include <QStyle>
-
 PathLabel::PathLabel(QWidget* parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
 }
 
-void ShowWhole(QLabel* label, const QString& text)
+void PathLabel::SetPath(const QString& path)
 {
-    label->setText(text);
-    label->setToolTip(text);
+    m_path = path;
+    m_shown = text();
+    Fit();
 }
 
-QString PathLabel::ShownText() const
+QSize PathLabel::sizeHint() const
 {
-    const int width = contentsRect().width() - 2 * margin();
-    const QFontMetrics metrics = fontMetrics();
-    const QString shortened = ShortenPath(text(), width, metrics);
-    return metrics.elidedText(shortened, Qt::ElideRight, width);
+    const QMargins margins = contentsMargins();
+    return {fontMetrics().horizontalAdvance(m_path) + 2 * margin() + margins.left() + margins.right(),
+            QLabel::sizeHint().height()};
 }
 
 QSize PathLabel::minimumSizeHint() const
@@ -29,10 +26,30 @@ QSize PathLabel::minimumSizeHint() const
     return {0, QLabel::minimumSizeHint().height()};
 }
 
-void PathLabel::paintEvent(QPaintEvent* /*event*/)
+void PathLabel::resizeEvent(QResizeEvent* event)
 {
-    QPainter painter(this);
-    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    style()->drawItemText(&painter, area, static_cast<int>(alignment()), palette(), isEnabled(), ShownText(),
-                          foregroundRole());
+    QLabel::resizeEvent(event);
+    Fit();
+}
+
+void PathLabel::showEvent(QShowEvent* event)
+{
+    QLabel::showEvent(event);
+    Fit();
+}
+
+void PathLabel::Fit()
+{
+    if (text() != m_shown)
+        m_path = text();
+    QString shown = m_path;
+    // A hidden label has no width of its own yet.
+    if (isVisible()) {
+        const int width = contentsRect().width() - 2 * margin();
+        shown = fontMetrics().elidedText(ShortenPath(m_path, width, fontMetrics()), Qt::ElideRight, width);
+    }
+    setToolTip(m_path);
+    m_shown = shown;
+    if (text() != shown)
+        setText(shown);
 }

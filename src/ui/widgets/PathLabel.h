@@ -3,8 +3,9 @@
 #include <QLabel>
 
 // A one-line label for a path or a name that never widens its panel: it takes the width it is
-// given, down to none, and draws its text shortened to fit, a path as the trees shorten it
-// (leading folders first), any other text cut at its end. text() stays whole.
+// given, down to none, and while it shows, its text is the path shortened to fit as the trees
+// shorten paths (leading folders first; any other text is cut at its end). The whole path is its
+// tooltip, and its text while it is hidden.
 class PathLabel : public QLabel
 {
     Q_OBJECT
@@ -12,15 +13,20 @@ class PathLabel : public QLabel
   public:
     explicit PathLabel(QWidget* parent = nullptr);
 
-    // The text as drawn at the label's present width.
-    QString ShownText() const;
+    void SetPath(const QString& path);
+    QString Path() const { return m_path; }
 
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
   protected:
-    void paintEvent(QPaintEvent* event) override;
-};
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
-// Sets a label's text with the same text as its tooltip, which shows it whole where the label
-// draws it shortened.
-void ShowWhole(QLabel* label, const QString& text);
+  private:
+    // Puts the path, shortened to the present width, in the text.
+    void Fit();
+
+    QString m_path;
+    QString m_shown; // the text Fit put in; another one was set from outside and is the path now
+};

@@ -5,7 +5,6 @@
 #include "ui/databases/GuideColour.h"
 #include "ui/widgets/DirectoryEdit.h"
 #include "ui/widgets/PathCellDelegate.h"
-#include "ui/widgets/PathLabel.h"
 #include "ui/widgets/TreeImages.h"
 
 #include <QAction>
@@ -397,13 +396,16 @@ TEST_F(DatabasesPageTest, LongPathsLeaveEveryCommandInSight)
                 QApplication::processEvents();
                 EXPECT_EQ(command->visibleRegion(), QRegion(command->rect())) << command->objectName().toStdString();
             }
-            EXPECT_EQ(Page().lDBPath->text().toStdString(), file);
-            EXPECT_EQ(Page().lDBPath->toolTip().toStdString(), file);
-            auto* path = qobject_cast<PathLabel*>(Page().lDBPath);
-            ASSERT_NE(path, nullptr);
-            const QString shown = path->ShownText();
+            PathLabel* path = Page().lDBPath;
+            EXPECT_EQ(path->toolTip().toStdString(), file);
+            const QString shown = path->text();
             EXPECT_LE(path->fontMetrics().horizontalAdvance(shown), path->contentsRect().width());
             EXPECT_TRUE(shown.endsWith(QStringLiteral("my photo library 1.qdb"))) << shown.toStdString();
+            if (size.width() == 592) {
+                EXPECT_TRUE(shown.startsWith(QStringLiteral("C:\\...\\"))) << shown.toStdString();
+            } else if (size.width() == 1400) {
+                EXPECT_EQ(shown.toStdString(), file);
+            }
         }
     }
     EXPECT_EQ(Page().lRFDiskVolume->toolTip().toStdString(), "A volume label as long as it can ever be");
