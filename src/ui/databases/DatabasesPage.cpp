@@ -1,7 +1,6 @@
 #include "ui/databases/DatabasesPage.h"
 
 #include "ui/widgets/DirectoryEdit.h"
-#include "ui/widgets/PathLabel.h"
 #include "ui/widgets/TreeListAdapter.h"
 #include "ui/widgets/WindowColours.h"
 
