@@ -6,8 +6,11 @@ cd "$(dirname "$0")/.."
 
 command -v clang-format >/dev/null || { echo "clang-format is missing: run scripts/install-deps.sh" >&2; exit 2; }
 
-mapfile -t files < <(git ls-files --cached --others --exclude-standard -- \
-    'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'tools/*.cpp' 'tools/*.h' 'desktop/*.cpp' | sort -u)
+# The sources are found by name, so that a copy without git (an unpacked archive) is checked too.
+mapfile -t files < <({
+    find src tests bench tools -type f \( -name '*.cpp' -o -name '*.h' \)
+    find desktop -type f -name '*.cpp'
+} | sort)
 
 if [ "${1:-}" = "--fix" ]; then
     clang-format -i "${files[@]}"

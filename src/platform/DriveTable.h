@@ -139,6 +139,16 @@ enum class LettersFileUse {
 std::string DriveLettersFile();
 void SetDriveLettersFile(const std::string& hostPath, LettersFileUse use = LettersFileUse::ReadWrite);
 
+// The letters file when its last writing failed (a full disk): Created tells that the file was
+// made but its bytes could not all be written.
+struct UnwrittenLettersFile
+{
+    std::string hostPath;
+    bool created = false;
+};
+// Writes the letters file again when its last writing failed; what is still unwritten then.
+std::optional<UnwrittenLettersFile> WriteUnwrittenLettersFile();
+
 // Builds the host's table from the text of /proc/self/mountinfo, reading and (unless it is for
 // reading only) updating the given letters file (empty: none). Exposed so that tests can feed
 // mount tables of their own.

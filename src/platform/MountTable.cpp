@@ -1,5 +1,6 @@
 // Builds the host's drive table from the kernel's mount table and the letters file.
 #include "platform/AsciiText.h"
+#include "platform/DescriptorWrite.h"
 #include "platform/DriveTable.h"
 #include "platform/VolumeProbe.h"
 
@@ -7,9 +8,12 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <sys/sysmacros.h>
@@ -237,27 +241,66 @@ std::vector<RememberedLetter> ReadLettersFile(const std::string& path)
     return out;
 }
 
-// Written beside and renamed over the old file, so a crash never leaves half a file.
+// The letters file whose last writing failed, with the text it was to hold: written again at
+// the close, which names it when that fails too.
+struct UnwrittenLetters
+{
+    std::mutex mutex;
+    std::optional<UnwrittenLettersFile> file;
+    std::string text;
+};
+
+UnwrittenLetters& Unwritten()
+{
+    static UnwrittenLetters unwritten;
+    return unwritten;
+}
+
+// Written beside and renamed over the old file, so a crash never leaves half a file. Nothing
+// when it worked, else how far it got.
+std::optional<UnwrittenLettersFile> WriteLettersText(const std::string& path, const std::string& text)
+{
+    const std::string temp = path + "." + std::to_string(getpid()) + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return UnwrittenLettersFile{path, false};
+    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(temp.c_str());
+        return UnwrittenLettersFile{path, true};
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return UnwrittenLettersFile{path, false};
+    }
+    return std::nullopt;
+}
+
 void WriteLettersFile(const std::string& path, const std::vector<RememberedLetter>& letters)
 {
     if (path.empty())
         return;
-    const std::string temp = path + "." + std::to_string(getpid()) + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        for (const auto& l : letters)
-            out << l.letter << '\t' << l.type << '\t' << EncodeOctal(l.mountPoint) << '\n';
-        out.flush();
-        if (!out) {
-            std::remove(temp.c_str());
-            return;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0)
-        std::remove(temp.c_str());
+    std::string text;
+    for (const auto& l : letters)
+        text += std::string(1, l.letter) + '\t' + std::to_string(l.type) + '\t' + EncodeOctal(l.mountPoint) + '\n';
+    UnwrittenLetters& unwritten = Unwritten();
+    const std::lock_guard lock(unwritten.mutex);
+    unwritten.file = WriteLettersText(path, text);
+    unwritten.text = unwritten.file ? text : std::string();
 }
 
 } // namespace
+
+std::optional<UnwrittenLettersFile> WriteUnwrittenLettersFile()
+{
+    UnwrittenLetters& unwritten = Unwritten();
+    const std::lock_guard lock(unwritten.mutex);
+    if (unwritten.file)
+        unwritten.file = WriteLettersText(unwritten.file->hostPath, unwritten.text);
+    if (!unwritten.file)
+        unwritten.text.clear();
+    return unwritten.file;
+}
 
 DriveTable DriveTableFromMountInfo(std::string_view mountInfo, const std::string& lettersPath, LettersFileUse use)
 {

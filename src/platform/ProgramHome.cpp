@@ -1,5 +1,7 @@
 #include "platform/ProgramHome.h"
 
+#include "platform/DescriptorWrite.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,10 @@ namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The bytes of the smallest file the program keeps in its home folder: an empty ignore list
+// (quorvane.qvs).
+constexpr std::size_t kSmallestFileBytes = 20;
 
 std::string Variable(const char* name)
 {
@@ -84,13 +90,19 @@ std::string ProgramHomeProblem(const std::string& hostPath)
         return reason(ENOTDIR);
     }
     // Permissions alone do not tell (a read-only file system, an administrator's account): try.
+    // A full disk still takes an empty file, so the try writes as much as the smallest file the
+    // program keeps there, and makes sure it reached the disk.
     std::string probe = AsFolder(hostPath) + ".quorvane-XXXXXX";
     const int fd = mkstemp(probe.data());
     if (fd < 0)
         return reason(errno);
-    close(fd);
+    int error = 0;
+    if (!WriteAll(fd, std::string(kSmallestFileBytes, '\n')) || fsync(fd) != 0)
+        error = errno;
+    if (close(fd) != 0 && error == 0)
+        error = errno;
     unlink(probe.c_str());
-    return {};
+    return error == 0 ? std::string() : reason(error);
 }
 
 } // namespace qv

@@ -15,8 +15,9 @@ std::string ProgramHomeHostPath();
 bool MakeProgramHome(const std::string& hostPath);
 
 // Why the program cannot keep its files in the folder, in the system's words (its error text):
-// the folder is made when missing, then a file of its own is made and removed in it. Empty when
-// both work.
+// the folder is made when missing, then a file of its own is written and removed in it, as large
+// as the smallest file the program keeps there, so that a full disk tells too. Empty when all
+// of it works.
 std::string ProgramHomeProblem(const std::string& hostPath);
 
 } // namespace qv

@@ -2,6 +2,7 @@
 #include "platform/Drives.h"
 
 #include "util/FileBytes.h"
+#include "util/FullDisk.h"
 #include "util/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,32 @@ TEST(DriveTable, ALettersFileForReadingOnlyGivesItsLettersButIsNeverWritten)
     // Once writing is allowed the same letters are written.
     DriveTableFromMountInfo(root + stickA + stickB, letters);
     EXPECT_NE(ReadFileBytes(letters).find("E\t" + std::to_string(DRIVE_FIXED) + "\t/media/u/A\n"), std::string::npos);
+}
+
+// Letters that a full disk kept from their file are written when asked again, or still named.
+TEST(DriveTable, ALettersFileLeftUnwrittenIsWrittenLaterOrNamed)
+{
+    qvtest::TempDir dir;
+    qvtest::FullDisk disk(dir.path() / "full");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "cannot mount a RAM file system (needs root)";
+    const std::string letters = (dir.path() / "full/drives.lst").string();
+    const std::string mounts =
+        "28 1 0:30 / / rw - ext4 /dev/nvme9n9p9 rw\n31 28 0:33 / /media/u/A rw - vfat /dev/sdz1 rw\n";
+
+    EXPECT_EQ(DriveTableFromMountInfo(mounts, letters).FindLetter('D')->hostRoot, "/media/u/A");
+    EXPECT_FALSE(fs::exists(letters));
+    std::optional<UnwrittenLettersFile> unwritten = WriteUnwrittenLettersFile();
+    ASSERT_TRUE(unwritten.has_value());
+    EXPECT_EQ(unwritten->hostPath, letters);
+    EXPECT_TRUE(unwritten->created);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "full"), fs::directory_iterator()), 1)
+        << "no temporary file left beside the filler";
+
+    disk.MakeRoom();
+    EXPECT_FALSE(WriteUnwrittenLettersFile().has_value());
+    EXPECT_EQ(ReadFileBytes(letters), "D\t" + std::to_string(DRIVE_FIXED) + "\t/media/u/A\n");
+    EXPECT_FALSE(WriteUnwrittenLettersFile().has_value()) << "nothing is left to write";
 }
 
 TEST(DriveTable, LettersStayWithTheirMountPoints)

@@ -1,5 +1,6 @@
 #include "platform/ProgramHome.h"
 
+#include "util/FullDisk.h"
 #include "util/OrdinaryUser.h"
 #include "util/ScopedEnv.h"
 #include "util/TempDir.h"
@@ -98,4 +99,19 @@ TEST(ProgramHome, AFolderThatCannotBeMadeOrWrittenTellsTheSystemsReason)
     fs::permissions(share / "existing", fs::perms::owner_all);
     fs::permissions(share, fs::perms::owner_all);
     EXPECT_FALSE(fs::exists(share / "quorvane"));
+}
+
+// A full disk still takes an empty file: only writing bytes tells.
+TEST(ProgramHome, AFullDiskTellsTheSystemsReason)
+{
+    qvtest::TempDir dir;
+    qvtest::FullDisk disk(dir.path() / "full");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "cannot mount a RAM file system (needs root)";
+    const std::string home = (dir.path() / "full/quorvane/").string();
+    ASSERT_TRUE(qv::MakeProgramHome(home));
+    EXPECT_EQ(qv::ProgramHomeProblem(home), std::strerror(ENOSPC));
+    EXPECT_TRUE(fs::is_empty(home)); // the file it tried is gone
+    disk.MakeRoom();
+    EXPECT_EQ(qv::ProgramHomeProblem(home), "");
 }

@@ -82,9 +82,10 @@ void TTWCatalogManager::LoadFromFile(std::string fileName)
             }
         }
     }
-    if (firstError)
-        std::rethrow_exception(firstError); // no recount after an error
+    // The databases that did load show their counts also when another one failed.
     UpdateCounts();
+    if (firstError)
+        std::rethrow_exception(firstError);
     state.Finish();
 }
 

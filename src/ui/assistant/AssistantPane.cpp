@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -15,6 +16,8 @@
 #include <cmath>
 
 namespace {
+
+const char kAssistantPageName[] = "old_assistant.txt";
 
 // A text view that opens its page at the top. A text view scrolls its cursor into sight when it is
 // first shown, which the pane may do while it is still a few pixels high.
@@ -99,13 +102,21 @@ void ToolWindowAssistant::closeEvent(QCloseEvent* event)
 
 QString ReadAssistantPage(const std::string& exeDir)
 {
+    QStringList places;
     for (const char* folder : {"", "..\\share\\quorvane\\"}) {
-        const auto hostPath = qv::ToHostPath(exeDir + folder + "old_assistant.txt");
-        if (!hostPath)
+        const std::string drivePath = exeDir + folder + kAssistantPageName;
+        const auto hostPath = qv::ToHostPath(drivePath);
+        if (!hostPath) {
+            places << QString::fromStdString(drivePath);
             continue;
+        }
         QFile page(QString::fromStdString(*hostPath));
         if (QFileInfo(page).isFile() && page.open(QIODevice::ReadOnly))
             return QString::fromUtf8(page.readAll());
+        places << QDir::cleanPath(page.fileName());
     }
-    return {};
+    // Without its page the pane would stay empty with no word of what is missing.
+    return QStringLiteral("<p>") +
+           QStringLiteral("找不到助手页面：%1").arg(places.join(QStringLiteral(" 或 "))).toHtmlEscaped() +
+           QStringLiteral("</p>");
 }

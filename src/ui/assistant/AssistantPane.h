@@ -54,5 +54,5 @@ class ToolWindowAssistant : public QDockWidget
 
 // The assistant page, "old_assistant.txt" beside the program (in the given program folder, a drive
 // path) or else where the program is installed (<prefix>/share/quorvane beside <prefix>/bin), as
-// UTF-8 HTML text; empty when neither file can be read.
+// UTF-8 HTML text; when neither file can be read, one line that names both places.
 QString ReadAssistantPage(const std::string& exeDir);

@@ -124,6 +124,13 @@ ConfigurePage::ConfigurePage(QWidget* parent) : QWidget(parent)
                         cbMarkIfCRC};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+
+    // The page is never made smaller than its controls with the margin they keep on the left, so
+    // that a window too small for it scrolls to each of them.
+    QRect used;
+    for (const QWidget* control : order)
+        used |= control->geometry();
+    setMinimumSize(used.right() + 1 + used.left(), used.bottom() + 1 + used.left());
 }
 
 ConfigureValues ConfigurePage::Values() const

@@ -335,7 +335,7 @@ void TDatabasesPage::taApplyFolderExecute()
             }
             w.lRFDriveLetter->setText(QString::fromStdString(root->Drive));
             w.lRFDriveType->setText(QString::fromStdString(DriveTypeName(root->DriveType)));
-            w.lRFDiskVolume->setText(QString::fromStdString(root->VolumeLabel));
+            w.lRFDiskVolume->SetPath(QString::fromStdString(root->VolumeLabel));
             if (QTreeWidgetItem* rowNow = FindFolderRow(FindDatabaseRow(*tlDatabases, catalog), root)) {
                 TreeListAdapter::SetCellText(rowNow, tlcFilepath, QString::fromStdString(path));
                 tlDatabases->SetImageIndex(rowNow, DriveTypeImage(root->DriveType));

@@ -95,9 +95,9 @@ QLabel* FieldLabel(QWidget* parent, const char* name, const QString& text)
     return label;
 }
 
-QLabel* ValueLabel(QWidget* parent, const char* name)
+template <class Label = QLabel> Label* ValueLabel(QWidget* parent, const char* name)
 {
-    QLabel* label = Named(new QLabel(parent), name);
+    Label* label = Named(new Label(parent), name);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
@@ -189,7 +189,8 @@ DatabasesPageWidgets BuildDatabasesPageWidgets(QWidget* page)
     w.Label1 = FieldLabel(w.pDatabase, "Label1", QStringLiteral("数据库名称:"));
     w.eDBName = Named(new QLineEdit(w.pDatabase), "eDBName");
     w.Label4 = FieldLabel(w.pDatabase, "Label4", QStringLiteral("数据库路径:"));
-    w.lDBPath = ValueLabel(w.pDatabase, "lDBPath");
+    // A path never widens the panel beyond the window: a long one is shown shortened.
+    w.lDBPath = ValueLabel<PathLabel>(w.pDatabase, "lDBPath");
     dbGrid->addWidget(w.Label1, 0, 0);
     dbGrid->addWidget(w.eDBName, 0, 1);
     dbGrid->addWidget(w.Label4, 1, 0);
@@ -218,7 +219,7 @@ DatabasesPageWidgets BuildDatabasesPageWidgets(QWidget* page)
     w.Label10 = FieldLabel(w.pRootFolder, "Label10", QStringLiteral("驱动器类型:"));
     w.lRFDriveType = ValueLabel(w.pRootFolder, "lRFDriveType");
     w.Label9 = FieldLabel(w.pRootFolder, "Label9", QStringLiteral("磁盘卷:"));
-    w.lRFDiskVolume = ValueLabel(w.pRootFolder, "lRFDiskVolume");
+    w.lRFDiskVolume = ValueLabel<PathLabel>(w.pRootFolder, "lRFDiskVolume");
     folderGrid->addWidget(w.Label5, 0, 0);
     folderGrid->addWidget(w.deRFPath, 0, 1, 1, 3);
     folderGrid->addWidget(w.Label6, 1, 0);

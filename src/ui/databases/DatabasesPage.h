@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/PathLabel.h"
+
 class DirectoryEdit;
 class QCheckBox;
 class QComboBox;
@@ -33,7 +35,7 @@ struct DatabasesPageWidgets
     QLabel* Label1 = nullptr;
     QLineEdit* eDBName = nullptr;
     QLabel* Label4 = nullptr;
-    QLabel* lDBPath = nullptr;
+    PathLabel* lDBPath = nullptr; // shortened to fit, whole in its tooltip
 
     QWidget* pRootFolder = nullptr;
     QWidget* Panel5 = nullptr;
@@ -53,7 +55,7 @@ struct DatabasesPageWidgets
     QLabel* Label10 = nullptr;
     QLabel* lRFDriveType = nullptr;
     QLabel* Label9 = nullptr;
-    QLabel* lRFDiskVolume = nullptr;
+    PathLabel* lRFDiskVolume = nullptr;
 };
 
 // Fills the (empty) page with the widgets, laid out, and returns them. Commands, handlers and

@@ -231,7 +231,7 @@ void TDatabasesPage::tlDatabasesChangeNode(QObject* /*Sender*/, QTreeWidgetItem*
     if (catalog) {
         EnablePanel(w.pDatabase, true);
         w.eDBName->setText(Text(catalog->Name));
-        w.lDBPath->setText(Text(catalog->FileName));
+        w.lDBPath->SetPath(Text(catalog->FileName));
         SetGuideColour(w.tbbSaveDatabase, GuideColour::Normal);
         SetGuideColour(w.tbbAddFolder, catalog->Roots.Count() == 0 ? GuideColour::Yellow : GuideColour::Normal);
     } else {
@@ -248,7 +248,7 @@ void TDatabasesPage::tlDatabasesChangeNode(QObject* /*Sender*/, QTreeWidgetItem*
         w.cbRFFolderType->setCurrentIndex(knownType ? folder->FolderType : -1);
         w.lRFDriveLetter->setText(Text(folder->Drive));
         w.lRFDriveType->setText(Text(DriveTypeName(folder->DriveType)));
-        w.lRFDiskVolume->setText(Text(folder->VolumeLabel));
+        w.lRFDiskVolume->SetPath(Text(folder->VolumeLabel));
         SetGuideColour(w.tbbSaveFolder, GuideColour::Normal);
     } else {
         ClearFolderPanel();
@@ -259,7 +259,7 @@ void TDatabasesPage::tlDatabasesChangeNode(QObject* /*Sender*/, QTreeWidgetItem*
 void TDatabasesPage::ClearDatabasePanel()
 {
     m_widgets.eDBName->clear();
-    m_widgets.lDBPath->clear();
+    m_widgets.lDBPath->SetPath({});
     SetGuideColour(m_widgets.tbbSaveDatabase, GuideColour::Normal);
 }
 
@@ -271,7 +271,7 @@ void TDatabasesPage::ClearFolderPanel()
     w.cbRFFolderType->setCurrentIndex(-1);
     w.lRFDriveLetter->clear();
     w.lRFDriveType->clear();
-    w.lRFDiskVolume->clear();
+    w.lRFDiskVolume->SetPath({});
     SetGuideColour(w.tbbSaveFolder, GuideColour::Normal);
 }
 

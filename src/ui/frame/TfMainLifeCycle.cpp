@@ -1,7 +1,9 @@
 #include "ui/frame/TfMain.h"
 
 #include "engine/tree/TTWCatalogManager.h"
+#include "platform/DriveTable.h"
 #include "platform/HostPath.h"
+#include "platform/StreamErrors.h"
 #include "support/gWorldGlobal.h"
 #include "ui/about/ShowAboutBox.h"
 #include "ui/databases/TDatabasesPage.h"
@@ -79,9 +81,17 @@ void TfMain::FormDestroy(QObject* /*Sender*/)
     } catch (...) {
         error = std::current_exception();
     }
-    if (!TWCatalogManager1->FileFailures.empty())
-        qv::ShowStandardError(qv::FileFailureText(TWCatalogManager1->FileFailures));
-    else if (error)
+    std::vector<TTWFileFailure> failures = TWCatalogManager1->FileFailures;
+    // Drive letters whose last writing failed (a full disk) get one more chance now.
+    if (const std::optional<qv::UnwrittenLettersFile> letters = qv::WriteUnwrittenLettersFile()) {
+        const std::string path = qv::ToDrivePath(letters->hostPath).value_or(letters->hostPath);
+        failures.push_back(
+            {path, letters->created ? qv::EWriteError().what() : qv::EFCreateError::ForFile(path).what()});
+    }
+    if (!failures.empty())
+        qv::ShowStandardError(qv::FileFailureText(failures));
+    // An error that names no file of its own.
+    if (error && TWCatalogManager1->FileFailures.empty())
         std::rethrow_exception(error);
     TWCatalogManager1->ClearCatalogs();
 }

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -30,6 +31,22 @@ template <class Page> Page* FillPage(QWidget* notebookPage, const char* name)
     auto* layout = new QVBoxLayout(notebookPage);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
+    return page;
+}
+
+// Fills a notebook page with one widget that scrolls where the window is too small for it.
+template <class Page> Page* FillScrollingPage(QWidget* notebookPage, const char* name)
+{
+    auto* view = new QScrollArea(notebookPage);
+    view->setObjectName(QString::fromLatin1(name) + QStringLiteral("View"));
+    view->setFrameShape(QFrame::NoFrame);
+    view->setWidgetResizable(true);
+    auto* page = new Page(view);
+    page->setObjectName(QString::fromLatin1(name));
+    view->setWidget(page);
+    auto* layout = new QVBoxLayout(notebookPage);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
     return page;
 }
 
@@ -52,6 +69,11 @@ void TfMain::BuildTwinsiftPage()
         if (pLogs)
             pLogs->LogEvent(text);
     };
+    // Shown where the state of the runs shows, which comes back when the note is taken back.
+    DupePage->Review().StatusNote = [this](const std::string& text) {
+        StatusBar1->SetPanelText(
+            0, QString::fromStdString(text.empty() ? TWCatalogManager1->StateName(TWCatalogManager1->State) : text));
+    };
 }
 
 void TfMain::BuildLogPage()
@@ -63,7 +85,7 @@ void TfMain::BuildLogPage()
 
 void TfMain::BuildConfigurePage()
 {
-    pConfigure = FillPage<ConfigurePage>(pgConfigure, "pConfigure");
+    pConfigure = FillScrollingPage<ConfigurePage>(pgConfigure, "pConfigure");
     pConfigure->BindSettings(*FormStorage1);
 }
 

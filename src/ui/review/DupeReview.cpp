@@ -33,6 +33,7 @@ const std::string kBatchFailedText = "在批量删除文件时，Windows 遇到�
                                      "所有有标记的文件，从数据库里删除时，可能没有被删除，\r\n"
                                      "请再一次分析数据库里所有的文件，使用数据库恢复正常。" +
                                      std::string(77, ' ');
+const std::string kNotShownYetText = "图片尚未显示，未删除；图片显示后再按 F6";
 
 void FillRow(QTreeWidgetItem* row, const TTWFileNode* file)
 {
@@ -152,6 +153,7 @@ void TDupeReview::tlDupeListChangeNode(QTreeWidgetItem* OldNode, QTreeWidgetItem
     }
     if (!hasData)
         return;
+    TakeBackNote();
     ArrangeGroups(OldNode, Node);
 
     struct Showing
@@ -280,6 +282,8 @@ void TDupeReview::taTWDeleteExecute()
     // show: only a file the user has seen goes.
     if (FileOfNode(m_list->Focused()) && !FocusedRowShown()) {
         qv::Services().Beep();
+        // Without sound a beep goes unnoticed, and waiting for the picture is all it takes.
+        NoteDeleteRefused();
         return;
     }
     qv::StartWait();
@@ -344,6 +348,22 @@ void TDupeReview::LogLeftInPlace(const std::string& path, qv::DeletionOutcome ou
 {
     if (LogEvent)
         LogEvent(LeftInPlaceText(path, outcome));
+}
+
+void TDupeReview::NoteDeleteRefused()
+{
+    m_noted = true;
+    if (StatusNote)
+        StatusNote(kNotShownYetText);
+}
+
+void TDupeReview::TakeBackNote()
+{
+    if (!m_noted)
+        return;
+    m_noted = false;
+    if (StatusNote)
+        StatusNote(std::string());
 }
 
 void TDupeReview::taTWRemoveFromListExecute()
@@ -426,6 +446,7 @@ void TDupeReview::ClearDupeList()
 {
     m_manager.ClearDupeGroups();
     ++m_generation;
+    TakeBackNote();
     m_list->Clear();
     m_panes->ClearPicture(m_panes->ImageBase);
     m_panes->ClearPicture(m_panes->ImageThumbs);

@@ -34,6 +34,8 @@ class TDupeReview : public QObject
     std::function<bool()> DeleteToRecycle;
     // Writes an event line to the log page: each file a deletion left in place gets one.
     std::function<void(const std::string&)> LogEvent;
+    // Says in the status bar why a command did nothing; an empty text takes it back.
+    std::function<void(const std::string&)> StatusNote;
 
     // Adds a completed group: a group row with a member row for each member whose file is present.
     void TWCatalogManager1DupeFound(TTWDupeParent* dupeparent);
@@ -71,6 +73,9 @@ class TDupeReview : public QObject
     void AddGroupRows(TTWDupeParent* group);
     void ShowFocused();
     void LogLeftInPlace(const std::string& path, qv::DeletionOutcome outcome) const;
+    // A delete refused because the focused row is not shown yet says so until the next showing.
+    void NoteDeleteRefused();
+    void TakeBackNote();
     // Collapses the previous row's group unless the new row belongs to it; opens a group row.
     void ArrangeGroups(QTreeWidgetItem* OldNode, QTreeWidgetItem* Node);
     // Loads the row's files into the panes; the focus may have moved when it returns.
@@ -89,4 +94,5 @@ class TDupeReview : public QObject
     bool m_showing = false;        // rows are being shown
     bool m_showAgain = false;      // the focus moved while they were
     QPersistentModelIndex m_shown; // the row last shown
+    bool m_noted = false;          // the status bar says why a command did nothing
 };

@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <memory>
@@ -79,10 +82,19 @@ std::optional<std::string> QtUiServices::SaveFileName(const FileDialogRequest& r
     return RunFileDialog(request, QFileDialog::AcceptSave);
 }
 
+std::string FolderBrowserStart(const std::string& initialDir)
+{
+    if (!initialDir.empty())
+        return initialDir;
+    // Qt's own choice would be the folder last visited, often the program's hidden home folder.
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return (!pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath()).toStdString();
+}
+
 std::optional<std::string> QtUiServices::BrowseFolder(const std::string& title, const std::string& initialDir)
 {
     return Chosen(QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString::fromStdString(title),
-                                                    QString::fromStdString(initialDir)));
+                                                    QString::fromStdString(FolderBrowserStart(initialDir))));
 }
 
 void QtUiServices::Beep()

@@ -17,4 +17,8 @@ class QtUiServices : public UiServices
     bool OpenUrl(const std::string& url) override;
 };
 
+// Where a folder browser asked to start nowhere in particular starts: the user's pictures
+// folder, or else the home folder.
+std::string FolderBrowserStart(const std::string& initialDir);
+
 } // namespace qv

@@ -158,7 +158,9 @@ TEST_F(CatalogList, ADatabaseThatFailsBetweenTwoGoodOnes)
     EXPECT_EQ(NamesOf(*m), (std::vector<std::string>{"one", "three"}));
     EXPECT_EQ(m->State, stIdle);
     EXPECT_EQ(states, (std::vector<TTWState>{stLoading, stIdle}));
-    EXPECT_EQ(m->Counts.Files, 0) << "no recount after an error";
+    // The databases that loaded are counted all the same.
+    EXPECT_EQ(m->Counts.Files, 2);
+    EXPECT_EQ(m->Catalogs.Get(1)->Counts.Files, 1);
     // The failed file is known by its name, for the window to tell.
     ASSERT_EQ(m->FileFailures.size(), 1u);
     EXPECT_EQ(m->FileFailures[0].FileName, "C:\\bad.qdb");

@@ -85,10 +85,14 @@ TEST_F(AssistantWindow, TheViewKeepsItsMarginsAsThePaneResizes)
     }
 }
 
-TEST_F(AssistantWindow, AMissingPageGivesAnEmptyPaneAndNoMessage)
+// A user who reset the program by deleting its data folder may have deleted the page with it.
+TEST_F(AssistantWindow, AMissingPageShowsOneLineNamingWhereItWasLookedFor)
 {
     Open();
-    EXPECT_TRUE(Page()->toPlainText().isEmpty());
+    const QString besideProgram = QString::fromStdString((programDir / "old_assistant.txt").string());
+    const QString shared = QString::fromStdString((drive.path() / "share/quorvane/old_assistant.txt").string());
+    EXPECT_EQ(Page()->toPlainText(),
+              QStringLiteral("找不到助手页面：") + besideProgram + QStringLiteral(" 或 ") + shared);
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_TRUE(ui.errors.empty());
 }

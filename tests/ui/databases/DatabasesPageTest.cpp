@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QImage>
@@ -361,6 +362,53 @@ TEST_F(DatabasesPageTest, EveryFieldOfThePanelsIsReachableInTheSmallestWindow)
         QApplication::processEvents();
         EXPECT_EQ(field->visibleRegion(), QRegion(field->rect()));
     }
+}
+
+// However long its paths, the page shows every command beside the assistant without scrolling
+// sideways, from the first start's size up; a long path is drawn shortened and shows whole in
+// its tooltip.
+TEST_F(DatabasesPageTest, LongPathsLeaveEveryCommandInSight)
+{
+    TfMain& w = OpenOnDatabases();
+    const std::string file = "C:\\home\\someone\\.local\\share\\quorvane\\my photo library 1.qdb";
+    ASSERT_EQ(file.size(), 60u);
+    const std::string folder = "C:\\home\\someone\\Pictures\\holidays by the sea 2019\\camera";
+    TTWCatalog* catalog = AddDatabase("photos", {folder});
+    catalog->FileName = file;
+    catalog->Roots[0]->VolumeLabel = "A volume label as long as it can ever be";
+    Window().Databases().RefreshDatabaseTree();
+    auto* dock = w.findChild<QDockWidget*>("ToolWinAssistant");
+    ASSERT_TRUE(dock && dock->isVisible());
+    auto* view = w.findChild<QScrollArea*>("sbBackGrd");
+    ASSERT_NE(view, nullptr);
+
+    for (const QSize size : {QSize(592, 486), QSize(800, 600), QSize(1400, 1000)}) {
+        for (const std::string& row : {std::string("photos"), folder}) {
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + " on " + row);
+            w.resize(size);
+            Tree().SetFocused(Row(row));
+            QApplication::processEvents();
+            ASSERT_EQ(w.size(), size);
+            EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+            for (QWidget* command :
+                 {static_cast<QWidget*>(Page().tbbSaveDatabase), static_cast<QWidget*>(Page().tbbSaveFolder)}) {
+                view->ensureWidgetVisible(command, 0, 0);
+                QApplication::processEvents();
+                EXPECT_EQ(command->visibleRegion(), QRegion(command->rect())) << command->objectName().toStdString();
+            }
+            PathLabel* path = Page().lDBPath;
+            EXPECT_EQ(path->toolTip().toStdString(), file);
+            const QString shown = path->text();
+            EXPECT_LE(path->fontMetrics().horizontalAdvance(shown), path->contentsRect().width());
+            EXPECT_TRUE(shown.endsWith(QStringLiteral("my photo library 1.qdb"))) << shown.toStdString();
+            if (size.width() == 592) {
+                EXPECT_TRUE(shown.startsWith(QStringLiteral("C:\\...\\"))) << shown.toStdString();
+            } else if (size.width() == 1400) {
+                EXPECT_EQ(shown.toStdString(), file);
+            }
+        }
+    }
+    EXPECT_EQ(Page().lRFDiskVolume->toolTip().toStdString(), "A volume label as long as it can ever be");
 }
 
 TEST_F(DatabasesPageTest, LongPathsAreDrawnShortenedAndNamesWhole)

@@ -1,13 +1,19 @@
 #include "engine/tree/TTWCatalog.h"
+#include "engine/tree/TTWFileNode.h"
+#include "engine/tree/TTWFolderNode.h"
 #include "engine/tree/TTWFolderType.h"
 #include "engine/tree/TTWRootNode.h"
 #include "platform/DriveTable.h"
+#include "platform/HostPath.h"
 #include "platform/IniFile.h"
 #include "support/gWorldGlobal.h"
+#include "ui/databases/TDatabasesPage.h"
 #include "ui/logs/LogPage.h"
 #include "ui/main/QuorvaneMain.h"
 #include "ui/settings/TFormStorage.h"
 #include "ui/util/WindowFixture.h"
+#include "ui/widgets/TreeListAdapter.h"
+#include "util/FullDisk.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +22,7 @@
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QTreeWidgetItem>
 
 #include <algorithm>
 #include <cerrno>
@@ -164,6 +171,47 @@ TEST_F(LifeCycleTest, AnUnusableHomeFolderIsReportedOnceAfterTheNoticeAndTheWind
     }
 }
 
+// A full disk takes the empty files a check may make, but not the program's: it is reported
+// at start as any other reason is, once.
+TEST_F(LifeCycleTest, AFullDiskAsTheHomeFolderIsReportedOnceAtStart)
+{
+    qvtest::FullDisk disk(drive.path() / "full");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "cannot mount a RAM file system (needs root)";
+    const std::string home = (drive.path() / "full").string() + "/";
+    const qvtest::ScopedEnv env("QUORVANE_HOME", home);
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* main = qobject_cast<TfMain*>(w); main && main->isVisible())
+                main->close();
+    });
+    closer.start(10);
+    EXPECT_EQ(qv::RunProgram(), 0);
+    closer.stop();
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].text, qv::StartupNoticeText());
+    EXPECT_EQ(ui.messages[1].text, qv::UnusableHomeText(home, std::strerror(ENOSPC)));
+}
+
+// Drive letters that a full disk kept from their file are named at the close with the files the
+// close cannot write.
+TEST_F(LifeCycleTest, DriveLettersLeftUnwrittenAreNamedAtTheClose)
+{
+    qvtest::FullDisk disk(drive.path() / "full");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "cannot mount a RAM file system (needs root)";
+    qv::DriveTableFromMountInfo("28 1 0:30 / / rw - ext4 /dev/nvme9n9p9 rw\n"
+                                "31 28 0:33 / /media/u/A rw - vfat /dev/sdz1 rw\n",
+                                (drive.path() / "full/drives.lst").string());
+    Open();
+    EXPECT_TRUE(Close());
+    Destroy();
+    EXPECT_EQ(ui.errors, std::vector<std::string>{"C:\\full\\drives.lst\r\n写入数据流错误."});
+    disk.MakeRoom();
+    EXPECT_FALSE(qv::WriteUnwrittenLettersFile().has_value());
+}
+
 TEST_F(LifeCycleTest, FilesAndDialogsLiveInTheHomeFolderNotBesideTheProgram)
 {
     const fs::path home = drive.mkdir("home");
@@ -264,6 +312,38 @@ TEST_F(LifeCycleTest, ADatabaseThatFailsToLoadIsReportedAndStartUpGoesOn)
     EXPECT_GT(ui.errors[0].size(), ProgramFolder().size() + 12);
     EXPECT_EQ(w.Manager().Catalogs.Count(), 1);
     EXPECT_EQ(w.findChild<QStackedWidget*>("NotebookMain")->currentWidget()->objectName(), "Twinsift");
+    EXPECT_TRUE(Close());
+}
+
+// The databases that load show their counts although one listed between them fails.
+TEST_F(LifeCycleTest, ADamagedDatabaseBetweenTwoHealthyOnesLeavesTheirCountsInTheTree)
+{
+    TTWCatalogManager m;
+    for (const std::string& name : std::vector<std::string>{"one", "broken", "three"}) {
+        TTWCatalog* db = m.AddCatalog();
+        db->Name = name;
+        db->FileName = ProgramFolder() + name + ".qdb";
+        if (name == "broken")
+            continue;
+        drive.mkdir(name);
+        TTWRootNode* root = db->AddRoot();
+        root->SetPath("C:\\" + name);
+        root->RootFolder->AddFile("a.jpg")->CRC = 7;
+        root->RootFolder->AddFile("b.jpg");
+    }
+    m.SaveToFile(ProgramFolder() + "default.twc");
+    WriteProgramFile("broken.qdb", "not a database");
+
+    TfMain& w = Open();
+    ASSERT_EQ(ui.errors.size(), 1u);
+    TreeListAdapter& tree = *w.Databases().Widgets().tlDatabases;
+    ASSERT_EQ(tree.TopLevelCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QTreeWidgetItem* row = tree.TopLevel(i);
+        EXPECT_EQ(row->text(1).toStdString(), "1 / 2") << row->text(0).toStdString();
+        ASSERT_EQ(row->childCount(), 1);
+        EXPECT_EQ(row->child(0)->text(1).toStdString(), "1 / 2") << row->text(0).toStdString();
+    }
     EXPECT_TRUE(Close());
 }
 

@@ -1,7 +1,19 @@
 #include "ui/util/WindowFixture.h"
 
+#include "ui/configure/ConfigurePage.h"
+#include "ui/widgets/RadioGroup.h"
+#include "ui/widgets/RangeSpinEdit.h"
+
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDockWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -77,6 +89,48 @@ TEST_F(WindowFixture, EnablePageActionsTurnsOnlyThePageCommands)
     w.EnablePageActions(true);
     for (const char* name : {"taDatabases", "taCompare", "taConfigure", "taLogs"})
         EXPECT_TRUE(Action(name)->isEnabled()) << name;
+}
+
+// In the smallest window, beside the assistant, every option of the configuration page can be
+// scrolled into view, and the log keeps its header and some of its lines in sight.
+TEST_F(WindowFixture, EveryOptionCanBeReachedInTheSmallestWindow)
+{
+    TfMain& w = Open();
+    ASSERT_TRUE(w.findChild<QDockWidget*>("ToolWinAssistant")->isVisible());
+    w.resize(w.minimumSize());
+    Trigger("taConfigure");
+    QApplication::processEvents();
+    ASSERT_EQ(w.size(), QSize(592, 400));
+    auto* page = w.findChild<ConfigurePage*>();
+    ASSERT_NE(page, nullptr);
+    auto* view = qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->verticalScrollBar()->isVisible()) << "the page is higher than the room beside the assistant";
+    std::vector<QWidget*> options = {static_cast<QWidget*>(page->cbDeleteToRecycle),
+                                     page->seFuzzFactor,
+                                     page->seImageRatio,
+                                     page->cbBaseIsParent,
+                                     page->cbCheckRatio,
+                                     page->cbCheckSet,
+                                     page->cbMarkIfCRC};
+    for (RadioGroup* group : {page->rgListCreationOptions, page->rgScanFor})
+        for (int i = 0; i < 3; ++i)
+            options.push_back(group->Button(i));
+    for (QWidget* option : options) {
+        const std::string name = qobject_cast<QAbstractButton*>(option)
+                                     ? qobject_cast<QAbstractButton*>(option)->text().toStdString()
+                                     : option->objectName().toStdString();
+        SCOPED_TRACE(name);
+        view->ensureWidgetVisible(option, 0, 0);
+        QApplication::processEvents();
+        EXPECT_EQ(option->visibleRegion(), QRegion(option->rect()));
+    }
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+
+    Trigger("taLogs");
+    QApplication::processEvents();
+    auto* log = w.findChild<QPlainTextEdit*>("memoLogs");
+    EXPECT_GE(log->visibleRegion().boundingRect().height(), 3 * log->fontMetrics().lineSpacing());
 }
 
 } // namespace

@@ -36,6 +36,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const char kNotShownYet[] = "图片尚未显示，未删除；图片显示后再按 F6";
+
 class ReviewFocus : public qvtest::WindowFixture
 {
   protected:
@@ -246,9 +248,11 @@ TEST_F(ReviewFocus, F6NeedsTheGroupsBaseFileOnTheLeftOnlyWhenItShows)
     Key(Qt::Key_F6);
     EXPECT_TRUE(OnDisk("m1-2"));
     EXPECT_EQ(ui.beeps, 1);
+    EXPECT_EQ(StatusText(0).toStdString(), kNotShownYet);
 
     Click("m1-2");
     ExpectShowsFocused("a click on the focused row");
+    EXPECT_EQ(StatusText(0).toStdString(), "空闲") << "taken back by the showing";
     Key(Qt::Key_F6);
     EXPECT_FALSE(OnDisk("m1-2"));
     EXPECT_EQ(ui.beeps, 1);
@@ -317,6 +321,7 @@ TEST_P(CommandDuringLoad, ActsOnTheHighlightedRowAndTheFocusedRowIsShownAfterwar
     EXPECT_TRUE(OnDisk("b1"));
     EXPECT_EQ(Marked(), std::string(c.command) == "taTWMarkDelete" ? "b1.jpg" : "");
     EXPECT_EQ(ui.beeps, std::string(c.command) == "taTWDelete" ? 1 : 0);
+    EXPECT_EQ(StatusText(0).toStdString(), std::string(c.command) == "taTWDelete" ? kNotShownYet : "空闲");
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandDuringLoad,
@@ -430,6 +435,29 @@ class KeysAhead : public ReviewFocus
             Qt::QueuedConnection);
     }
 };
+
+// Without sound a refused F6 would do nothing visible: the status bar says why until the next
+// showing, and F6 once the picture shows deletes.
+TEST_F(KeysAhead, AnF6RefusedDuringALoadSaysWhyAndTheNextOneAfterTheShowingDeletes)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenOn("m0-1"));
+    ASSERT_EQ(StatusText(0).toStdString(), "空闲");
+    Type({Qt::Key_F6}, 0);
+    Click("b1"); // the F6 arrives while b1's base file loads
+    ASSERT_NO_FATAL_FAILURE(TakeKeys());
+    QApplication::processEvents();
+    ASSERT_FALSE(arrivals[0].settled);
+    EXPECT_TRUE(Deleted().empty());
+    EXPECT_EQ(ui.beeps, 1);
+    ExpectShowsFocused("the group opened on its first member");
+    EXPECT_EQ(StatusText(0).toStdString(), kNotShownYet);
+
+    Key(Qt::Key_F6);
+    EXPECT_EQ(Deleted(), std::set<std::string>{"m1-1"});
+    EXPECT_EQ(ui.beeps, 1);
+    EXPECT_EQ(StatusText(0).toStdString(), "空闲");
+    EXPECT_TRUE(ui.messages.empty());
+}
 
 struct TypedF6
 {

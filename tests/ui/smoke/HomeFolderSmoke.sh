@@ -9,10 +9,19 @@ program=$1
 under_xvfb 1024x768x24 "xdotool" "$@"
 
 pid=""
-work=$(mktemp -d)
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
+full=""
+# In /tmp, whatever TMPDIR says: the read-only case runs the program as another user, who must
+# reach it. The program and the sanitizer's suppressions are copied there too, since the build
+# and the sources may lie in a private folder (a clone in root's home).
+work=$(mktemp -d /tmp/qv-home.XXXXXX)
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$full" ] && umount "$full"; chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
 chmod 755 "$work"
 cp "$program" "$work/quorvane"
+if [[ "${LSAN_OPTIONS:-}" =~ (^|:)suppressions=([^:]*) ]]; then
+    cp "${BASH_REMATCH[2]}" "$work/lsan.supp"
+    chmod 644 "$work/lsan.supp"
+    LSAN_OPTIONS=${LSAN_OPTIONS/suppressions=${BASH_REMATCH[2]}/suppressions=$work/lsan.supp}
+fi
 unset QT_QPA_PLATFORM QUORVANE_HOME XDG_DATA_HOME
 
 . "$(dirname "$0")/UserSteps.sh"
@@ -63,9 +72,24 @@ as_user=()
 if [ "$(id -u)" = 0 ]; then
     command -v setpriv >/dev/null && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
-if [ "$(id -u)" != 0 ] || [ ${#as_user[@]} -gt 0 ]; then
+# Whether the user of the read-only case can start the program (and read the suppressions).
+reachable() {
+    "${as_user[@]}" test -x "$work/quorvane" && { [ ! -e "$work/lsan.supp" ] || "${as_user[@]}" test -r "$work/lsan.supp"; }
+}
+if [ ${#as_user[@]} -gt 0 ] && ! reachable; then
+    echo "read-only ~/.local/share: skipped, user nobody cannot reach $work/quorvane"
+elif [ "$(id -u)" != 0 ] || [ ${#as_user[@]} -gt 0 ]; then
     start "read-only ~/.local/share" 1 "${as_user[@]}" env HOME="$work/user" "$work/quorvane"
     [ ! -e "$work/user/.local/share/quorvane" ] || { echo "a folder made in the read-only share"; exit 1; }
+fi
+
+# A full disk still takes the empty file a check might make; the superuser can mount one.
+if [ "$(id -u)" = 0 ] && mkdir "$work/full" && mount -t tmpfs -o size=256k tmpfs "$work/full" 2>/dev/null; then
+    full=$work/full
+    head -c 1M /dev/zero >"$full/filler" 2>/dev/null || true
+    start "full disk" 1 env QUORVANE_HOME="$full/quorvane" HOME="$work" "$work/quorvane"
+    umount "$full"
+    full=""
 fi
 
 # A usable home folder: the notice alone, and the files written at the close.
