@@ -60,6 +60,20 @@ void LogPage::LogEvent(const std::string& text)
     LogLine(qv::EventLine(qv::NowDateTime(), text));
 }
 
+void LogPage::LogEvents(const std::vector<std::string>& texts)
+{
+    if (texts.empty())
+        return;
+    const TDateTime now = qv::NowDateTime();
+    std::string lines;
+    for (const std::string& text : texts) {
+        if (!lines.empty())
+            lines += '\n';
+        lines += qv::EventLine(now, text);
+    }
+    LogLine(lines);
+}
+
 void LogPage::LogError(const std::string& message, const std::string& path)
 {
     LogLine(qv::ErrorLine(qv::NowDateTime(), message, path));

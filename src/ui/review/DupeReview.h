@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qv {
 enum class DeletionOutcome;
@@ -32,8 +33,8 @@ class TDupeReview : public QObject
 
     // Whether deletions go to the trash (the configuration page's cbDeleteToRecycle).
     std::function<bool()> DeleteToRecycle;
-    // Writes an event line to the log page: each file a deletion left in place gets one.
-    std::function<void(const std::string&)> LogEvent;
+    // Writes event lines to the log page in one step: each file a deletion left in place gets one.
+    std::function<void(const std::vector<std::string>&)> LogEvents;
 
     // Adds a completed group: a group row with a member row for each member whose file is present.
     void TWCatalogManager1DupeFound(TTWDupeParent* dupeparent);
@@ -67,8 +68,11 @@ class TDupeReview : public QObject
   private:
     // Frees a member row, or its whole group row when it has fewer than 2 member rows.
     void FreeMemberRow(QTreeWidgetItem* row);
-    // Appends a group's rows; the rebuild after a batch deletion uses it too.
+    // Appends a group's rows.
     void AddGroupRows(TTWDupeParent* group);
+    // Lists every group of the manager again, as adding them one by one would: the rebuild after
+    // a batch deletion, which brings dropped rows back.
+    void RebuildRows();
     void ShowFocused();
     void LogLeftInPlace(const std::string& path, qv::DeletionOutcome outcome) const;
     // Collapses the previous row's group unless the new row belongs to it; opens a group row.
