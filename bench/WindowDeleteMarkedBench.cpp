@@ -1,11 +1,13 @@
 // "Delete all marked" through the real window, as a user meets it: a database refreshed from disk,
-// GROUPS groups of a base and three members found, each group's first member marked, the list
+// GROUPS groups of a base and MEMBERS members found, each group's first member marked, the list
 // drawn and the focused (marked) row's two pictures shown. Times the command from its trigger to
 // the window handling events again with everything repainted; goal under 3 s for 10,000 marked
 // files, with no deleted picture left in the panes. Also prints the longest time the window went
 // without handling a 10 ms timer, and the engine's own deletion of as many files without a window.
 // Run it under a real X server with a window manager (QT_QPA_PLATFORM=xcb); offscreen otherwise.
-//   WindowDeleteMarkedBench [GROUPS [trash|good]]   (defaults 10000, both)
+// A case "changed" rewrites every marked file after the refresh, so that the batch leaves each in
+// place with a line on the log page.
+//   WindowDeleteMarkedBench [GROUPS [good|trash|changed [MEMBERS]]]   (defaults 10000, all, 3)
 
 #include "BenchTiming.h"
 #include "util/FakeDrive.h"
@@ -53,6 +55,8 @@ namespace fs = std::filesystem;
 using qvbench::Clock;
 using qvbench::Seconds;
 
+int gMembers = 3; // members of each group
+
 std::string FileName(int group, int member)
 {
     return "g" + std::to_string(group) + "-" + std::to_string(member) + ".jpg";
@@ -70,7 +74,7 @@ void WritePictures(const fs::path& folder, int groups)
         std::vector<std::uint8_t> large;
         if (g < 2)
             large = qvtools::EncodeJpeg(qvtools::PhotoLikePicture(1600, 1200, 11 + g), options);
-        for (int m = 0; m <= 3; ++m)
+        for (int m = 0; m <= gMembers; ++m)
             qvtools::WriteFile((folder / FileName(g, m)).string(), g < 2 ? large : small);
     }
 }
@@ -92,7 +96,7 @@ void FindGroups(TTWCatalogManager& manager, int groups)
         byName[f->Name] = f;
     for (int g = 0; g < groups; ++g) {
         auto* group = new TTWDupeParent(byName.at(FileName(g, 0)));
-        for (int m = 1; m <= 3; ++m)
+        for (int m = 1; m <= gMembers; ++m)
             group->AddChild(byName.at(FileName(g, m)))->Errors = m;
         group->Children[0]->FileNode->Marked = true;
         manager.DupeGroups.emplace_back(group);
@@ -178,7 +182,8 @@ Figures DeleteThroughWindow(const fs::path& top, int groups, bool toTrash, bool 
             figures.panesClean = false;
     }
     // A file left in place keeps its row.
-    figures.rowsRight = list->TopLevelCount() == groups && list->TopLevel(0)->childCount() == (changed ? 3 : 2) &&
+    figures.rowsRight = list->TopLevelCount() == groups &&
+                        list->TopLevel(0)->childCount() == (changed ? gMembers : gMembers - 1) &&
                         fs::exists(top / "pics" / FileName(0, 1)) == changed;
     window->Dupes().ClearDupeList();
     window.reset();
@@ -204,6 +209,7 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int groups = argc > 1 ? std::max(2, std::atoi(argv[1])) : 10000;
     const std::string only = argc > 2 ? argv[2] : "";
+    gMembers = argc > 3 ? std::max(2, std::atoi(argv[3])) : 3;
 
     QApplication app(argc, argv);
     const fs::path top = qvbench::MakeTempFolder("qvbench-delete-marked");
@@ -216,7 +222,8 @@ int main(int argc, char** argv)
     qvtest::ScriptedUiServices ui;
     qv::UiServicesScope services(ui);
 
-    std::printf("platform %s, %d marked files of %d\n", qPrintable(QApplication::platformName()), groups, groups * 4);
+    std::printf("platform %s, %d marked files of %d\n", qPrintable(QApplication::platformName()), groups,
+                groups * (gMembers + 1));
     struct Case
     {
         const char* name;
@@ -228,13 +235,15 @@ int main(int argc, char** argv)
                           {"trash", "to the trash", true, false},
                           {"changed", "all changed", false, true}};
     for (const Case& c : cases) {
-        if (!only.empty() && only != c.name)
+        if (!only.empty() && only != "all" && only != c.name)
             continue;
+        const double engine = c.changed ? 0 : DeleteWithEngine(top, groups, c.toTrash);
         if (!c.changed)
-            std::printf("delete all marked %s, engine alone:        %6.3f s\n", c.kind,
-                        DeleteWithEngine(top, groups, c.toTrash));
+            std::printf("delete all marked %s, engine alone:        %6.3f s\n", c.kind, engine);
         const Figures w = DeleteThroughWindow(top, groups, c.toTrash, c.changed);
         std::printf("delete all marked %s, window (handler):    %6.3f s\n", c.kind, w.command);
+        if (!c.changed)
+            std::printf("the window's own part (handler less engine): %6.3f s\n", w.command - engine);
         std::printf("delete all marked %s, window (repainted):  %6.3f s (goal < 3 s)\n", c.kind, w.repaint);
         std::printf("longest time without events:                %6.3f s\n", w.longest);
         std::printf("rows after the batch %s; deleted picture in a pane: %s\n", w.rowsRight ? "right" : "WRONG",
