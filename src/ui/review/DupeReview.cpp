@@ -63,7 +63,7 @@ bool ShowsAsItIs(const QTreeWidgetItem* row, const TTWFileNode* file)
            row->data(tlDate, kValueRole).toDouble() == file->Date;
 }
 
-// Rows taken out of the list, by the group or member each shows, for a rebuild to put back.
+// Group rows taken out of the list, by the group each shows, for a rebuild to put back.
 using SpareRows = std::unordered_map<const void*, QTreeWidgetItem*>;
 
 QTreeWidgetItem* TakeSpare(SpareRows& spare, const void* data)
@@ -76,40 +76,61 @@ QTreeWidgetItem* TakeSpare(SpareRows& spare, const void* data)
     return row;
 }
 
-// A group's rows: a group row with a member row for each member whose file is present, from the
-// spare rows where they hold one; none when the base file is missing or no member is present.
-std::unique_ptr<QTreeWidgetItem> GroupRows(TreeListAdapter* list, TTWDupeParent* group, SpareRows& spare)
+bool Listed(const TTWFileNode* file)
 {
-    if (!group || !group->FileNode || group->FileNode->Missing || group->Children.empty())
-        return nullptr;
-    std::unique_ptr<QTreeWidgetItem> row(TakeSpare(spare, group));
-    if (!row) {
-        row = std::make_unique<QTreeWidgetItem>();
-        FillRow(row.get(), group->FileNode);
-        list->SetImageIndex(row.get(), tiHardDisk);
-        TreeListAdapter::SetData(row.get(), group);
-    } else if (!ShowsAsItIs(row.get(), group->FileNode)) {
-        FillRow(row.get(), group->FileNode);
-    }
-    QList<QTreeWidgetItem*> children;
+    return file && !file->Missing;
+}
+
+QTreeWidgetItem* NewRow(TreeListAdapter* list, const TTWFileNode* file, const void* data)
+{
+    auto* row = new QTreeWidgetItem;
+    FillRow(row, file);
+    list->SetImageIndex(row, tiHardDisk);
+    TreeListAdapter::SetData(row, data);
+    return row;
+}
+
+// Gives a group row one member row for each member whose file is present, in the members' order,
+// keeping the rows it has for them: the rows of members whose files went are freed, and those
+// dropped from the list come back.
+void FitMemberRows(TreeListAdapter* list, QTreeWidgetItem* row, const TTWDupeParent* group)
+{
+    int at = 0;
     for (TTWDupeChild* member : group->Children) {
-        if (!member || !member->FileNode || member->FileNode->Missing)
+        QTreeWidgetItem* child = row->child(at);
+        const bool hasRow = child && TreeListAdapter::Data(child) == member;
+        if (!member || !Listed(member->FileNode)) {
+            if (hasRow)
+                delete row->takeChild(at);
             continue;
-        QTreeWidgetItem* child = TakeSpare(spare, member);
-        if (!child) {
-            child = new QTreeWidgetItem;
-            FillRow(child, member->FileNode);
+        }
+        if (!hasRow) {
+            child = NewRow(list, member->FileNode, member);
             child->setText(tlErrors, QString::number(member->Errors));
-            list->SetImageIndex(child, tiHardDisk);
-            TreeListAdapter::SetData(child, member);
+            row->insertChild(at, child);
         } else if (!ShowsAsItIs(child, member->FileNode)) {
             FillRow(child, member->FileNode);
         }
-        children.append(child);
+        ++at;
     }
-    if (children.empty())
+    while (row->childCount() > at)
+        delete row->takeChild(at);
+}
+
+// A group's rows, from its row among the spare ones when it has one; none when the base file is
+// missing or no member is present.
+std::unique_ptr<QTreeWidgetItem> GroupRows(TreeListAdapter* list, TTWDupeParent* group, SpareRows& spare)
+{
+    if (!group || !Listed(group->FileNode) || group->Children.empty())
         return nullptr;
-    row->addChildren(children);
+    std::unique_ptr<QTreeWidgetItem> row(TakeSpare(spare, group));
+    if (!row)
+        row.reset(NewRow(list, group->FileNode, group));
+    else if (!ShowsAsItIs(row.get(), group->FileNode))
+        FillRow(row.get(), group->FileNode);
+    FitMemberRows(list, row.get(), group);
+    if (row->childCount() == 0)
+        return nullptr;
     return row;
 }
 
@@ -195,24 +216,19 @@ void TDupeReview::AddGroupRows(TTWDupeParent* group)
 void TDupeReview::RebuildRows()
 {
     // The rows listed now are put back where their files are still present: only rows that went
-    // or come back cost anything beyond a look-up, and the list changes in two steps.
+    // or come back cost more than a look, and the list changes in two steps.
     SpareRows spare;
-    const auto keep = [&spare](QTreeWidgetItem* row) {
-        const void* data = TreeListAdapter::Data(row);
-        if (!data || !spare.emplace(data, row).second)
-            delete row;
-    };
     for (QTreeWidgetItem* row : m_list->TakeAll()) {
-        for (QTreeWidgetItem* child : row->takeChildren())
-            keep(child);
-        keep(row);
+        const void* group = TreeListAdapter::Data(row);
+        if (!group || !spare.emplace(group, row).second)
+            delete row;
     }
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(m_manager.DupeGroups.size()));
     for (const auto& group : m_manager.DupeGroups)
         if (std::unique_ptr<QTreeWidgetItem> row = GroupRows(m_list, group.get(), spare))
             rows.append(row.release());
-    for (const auto& [data, row] : spare)
+    for (const auto& [group, row] : spare)
         delete row;
     m_list->addTopLevelItems(rows);
 }
