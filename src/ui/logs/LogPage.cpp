@@ -64,12 +64,14 @@ void LogPage::LogEvents(const std::vector<std::string>& texts)
 {
     if (texts.empty())
         return;
-    const TDateTime now = qv::NowDateTime();
+    // Every line bears the same moment, written once.
+    const std::string moment = qv::EventLine(qv::NowDateTime(), "");
     std::string lines;
     for (const std::string& text : texts) {
         if (!lines.empty())
             lines += '\n';
-        lines += qv::EventLine(now, text);
+        lines += moment;
+        lines += text;
     }
     LogLine(lines);
 }
