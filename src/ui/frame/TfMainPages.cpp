@@ -65,9 +65,9 @@ void TfMain::BuildTwinsiftPage()
     // The configuration page is made later; the choice is read when a deletion asks for it.
     DupePage = new TDupePage(pgTwinsift, *TWCatalogManager1, *FormStorage1, Commands,
                              [this] { return pConfigure && pConfigure->cbDeleteToRecycle->isChecked(); });
-    DupePage->Review().LogEvent = [this](const std::string& text) {
+    DupePage->Review().LogEvents = [this](const std::vector<std::string>& texts) {
         if (pLogs)
-            pLogs->LogEvent(text);
+            pLogs->LogEvents(texts);
     };
     // Shown where the state of the runs shows, which comes back when the note is taken back.
     DupePage->Review().StatusNote = [this](const std::string& text) {

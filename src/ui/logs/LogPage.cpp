@@ -60,6 +60,22 @@ void LogPage::LogEvent(const std::string& text)
     LogLine(qv::EventLine(qv::NowDateTime(), text));
 }
 
+void LogPage::LogEvents(const std::vector<std::string>& texts)
+{
+    if (texts.empty())
+        return;
+    // Every line bears the same moment, written once.
+    const std::string moment = qv::EventLine(qv::NowDateTime(), "");
+    std::string lines;
+    for (const std::string& text : texts) {
+        if (!lines.empty())
+            lines += '\n';
+        lines += moment;
+        lines += text;
+    }
+    LogLine(lines);
+}
+
 void LogPage::LogError(const std::string& message, const std::string& path)
 {
     LogLine(qv::ErrorLine(qv::NowDateTime(), message, path));

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 class QObject;
 class QPlainTextEdit;
@@ -20,6 +21,8 @@ class LogPage : public QWidget
 
     // An event line (date and time, then the text), an error line, a line as given.
     void LogEvent(const std::string& text);
+    // Event lines of one moment, appended in one step (an append of each would lay the log out anew).
+    void LogEvents(const std::vector<std::string>& texts);
     void LogError(const std::string& message, const std::string& path);
     void LogLine(const std::string& line);
 

@@ -180,11 +180,14 @@ void TPicturePanes::SupersedeLoad(const TodaImage* Image)
     LoadingOf(Image).clear();
 }
 
-void TPicturePanes::SupersedeLoadsOf(const std::string& FileName)
+bool TPicturePanes::ClearIfGone(TodaImage* Image)
 {
-    for (const TodaImage* image : {ImageBase, ImageThumbs})
-        if (LoadingOf(image) == FileName)
-            SupersedeLoad(image);
+    // While a load is under way the pane holds its earlier picture, which the load replaces.
+    const std::string& file = LoadingOf(Image).empty() ? ShowsOf(Image) : LoadingOf(Image);
+    if (file.empty() || qv::FileExists(file))
+        return false;
+    ClearPicture(Image);
+    return true;
 }
 
 void TPicturePanes::ClearPicture(TodaImage* Image)

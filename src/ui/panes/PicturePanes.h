@@ -32,8 +32,10 @@ class TPicturePanes : public QWidget
     bool LoadImageFile(const std::string& FileName, TodaImage* Image, int HorzPos, int VertPos);
     // Makes a load into the pane that is under way leave the pane alone.
     void SupersedeLoad(const TodaImage* Image);
-    // The same for the loads under way, in either pane, that read this file (deleted meanwhile).
-    void SupersedeLoadsOf(const std::string& FileName);
+    // Empties the pane when the file it shows, or its load under way reads, is no longer on disk
+    // (a deletion took it): the load then leaves the pane alone rather than report the file as
+    // unreadable. True when it did.
+    bool ClearIfGone(TodaImage* Image);
     // The file whose load the pane shows the outcome of: its picture, the notice of a missing
     // file, or the empty pane of a file that could not be shown. Empty while a load into the
     // pane is under way and after the pane was cleared.

@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -35,6 +36,9 @@ const std::string kBatchFailedText = "在批量删除文件时，Windows 遇到�
                                      std::string(77, ' ');
 const std::string kNotShownYetText = "图片尚未显示，未删除；图片显示后再按 F6";
 
+// Where a cell keeps the value its text was made from, when the text would not tell it cheaply.
+constexpr int kValueRole = Qt::UserRole;
+
 void FillRow(QTreeWidgetItem* row, const TTWFileNode* file)
 {
     const TTWRootNode* root = file->GetRoot();
@@ -43,8 +47,92 @@ void FillRow(QTreeWidgetItem* row, const TTWFileNode* file)
     row->setText(tlWidth, QString::number(file->Width));
     row->setText(tlHeight, QString::number(file->Height));
     row->setText(tlRatio, RatioText(file->Ratio));
+    row->setData(tlRatio, kValueRole, file->Ratio);
     row->setText(tlDate, DateText(file->Date));
+    row->setData(tlDate, kValueRole, file->Date);
     row->setText(tlVolume, root ? QString::fromStdString(root->VolumeLabel) : QString());
+}
+
+// Whether a row still shows its file as it is: a refresh or an analysis since the row was filled
+// changes a file's size and date, or its picture's size. Its path and volume stay while it is
+// listed: changing a folder empties the list.
+bool ShowsAsItIs(const QTreeWidgetItem* row, const TTWFileNode* file)
+{
+    return row->text(tlSize).toLongLong() == file->Size && row->text(tlWidth).toLongLong() == file->Width &&
+           row->text(tlHeight).toLongLong() == file->Height &&
+           row->data(tlRatio, kValueRole).toDouble() == file->Ratio &&
+           row->data(tlDate, kValueRole).toDouble() == file->Date;
+}
+
+// Group rows taken out of the list, by the group each shows, for a rebuild to put back.
+using SpareRows = std::unordered_map<const void*, QTreeWidgetItem*>;
+
+QTreeWidgetItem* TakeSpare(SpareRows& spare, const void* data)
+{
+    const auto it = spare.find(data);
+    if (it == spare.end())
+        return nullptr;
+    QTreeWidgetItem* row = it->second;
+    spare.erase(it);
+    return row;
+}
+
+bool Listed(const TTWFileNode* file)
+{
+    return file && !file->Missing;
+}
+
+QTreeWidgetItem* NewRow(TreeListAdapter* list, const TTWFileNode* file, const void* data)
+{
+    auto* row = new QTreeWidgetItem;
+    FillRow(row, file);
+    list->SetImageIndex(row, tiHardDisk);
+    TreeListAdapter::SetData(row, data);
+    return row;
+}
+
+// Gives a group row one member row for each member whose file is present, in the members' order,
+// keeping the rows it has for them: the rows of members whose files went are freed, and those
+// dropped from the list come back.
+void FitMemberRows(TreeListAdapter* list, QTreeWidgetItem* row, const TTWDupeParent* group)
+{
+    int at = 0;
+    for (TTWDupeChild* member : group->Children) {
+        QTreeWidgetItem* child = row->child(at);
+        const bool hasRow = child && TreeListAdapter::Data(child) == member;
+        if (!member || !Listed(member->FileNode)) {
+            if (hasRow)
+                delete row->takeChild(at);
+            continue;
+        }
+        if (!hasRow) {
+            child = NewRow(list, member->FileNode, member);
+            child->setText(tlErrors, QString::number(member->Errors));
+            row->insertChild(at, child);
+        } else if (!ShowsAsItIs(child, member->FileNode)) {
+            FillRow(child, member->FileNode);
+        }
+        ++at;
+    }
+    while (row->childCount() > at)
+        delete row->takeChild(at);
+}
+
+// A group's rows, from its row among the spare ones when it has one; none when the base file is
+// missing or no member is present.
+std::unique_ptr<QTreeWidgetItem> GroupRows(TreeListAdapter* list, TTWDupeParent* group, SpareRows& spare)
+{
+    if (!group || !Listed(group->FileNode) || group->Children.empty())
+        return nullptr;
+    std::unique_ptr<QTreeWidgetItem> row(TakeSpare(spare, group));
+    if (!row)
+        row.reset(NewRow(list, group->FileNode, group));
+    else if (!ShowsAsItIs(row.get(), group->FileNode))
+        FillRow(row.get(), group->FileNode);
+    FitMemberRows(list, row.get(), group);
+    if (row->childCount() == 0)
+        return nullptr;
+    return row;
 }
 
 // Hands a key press of the list on, after the space key has toggled the delete mark.
@@ -114,29 +202,36 @@ void TDupeReview::TWCatalogManager1DupeFound(TTWDupeParent* dupeparent)
 
 void TDupeReview::AddGroupRows(TTWDupeParent* group)
 {
-    if (!group || !group->FileNode || group->FileNode->Missing || group->Children.empty())
-        return;
+    SpareRows none;
     // The rows are filled before they join the list, which then takes them in one step.
-    auto row = std::make_unique<QTreeWidgetItem>();
-    FillRow(row.get(), group->FileNode);
-    m_list->SetImageIndex(row.get(), tiHardDisk);
-    TreeListAdapter::SetData(row.get(), group);
-    for (TTWDupeChild* member : group->Children) {
-        if (!member || !member->FileNode || member->FileNode->Missing)
-            continue;
-        auto* child = new QTreeWidgetItem(row.get());
-        FillRow(child, member->FileNode);
-        child->setText(tlErrors, QString::number(member->Errors));
-        m_list->SetImageIndex(child, tiHardDisk);
-        TreeListAdapter::SetData(child, member);
-    }
-    if (row->childCount() == 0)
+    std::unique_ptr<QTreeWidgetItem> row = GroupRows(m_list, group, none);
+    if (!row)
         return;
     const bool wasEmpty = m_list->TopLevelCount() == 0;
     m_list->addTopLevelItem(row.release());
     // As with every row added to an empty list: focused, without a report.
     if (wasEmpty)
         m_list->SetFocusedSilently(m_list->TopLevel(0));
+}
+
+void TDupeReview::RebuildRows()
+{
+    // The rows listed now are put back where their files are still present: only rows that went
+    // or come back cost more than a look, and the list changes in two steps.
+    SpareRows spare;
+    for (QTreeWidgetItem* row : m_list->TakeAll()) {
+        const void* group = TreeListAdapter::Data(row);
+        if (!group || !spare.emplace(group, row).second)
+            delete row;
+    }
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(static_cast<qsizetype>(m_manager.DupeGroups.size()));
+    for (const auto& group : m_manager.DupeGroups)
+        if (std::unique_ptr<QTreeWidgetItem> row = GroupRows(m_list, group.get(), spare))
+            rows.append(row.release());
+    for (const auto& [group, row] : spare)
+        delete row;
+    m_list->addTopLevelItems(rows);
 }
 
 void TDupeReview::tlDupeListChangeNode(QTreeWidgetItem* OldNode, QTreeWidgetItem* Node)
@@ -322,21 +417,25 @@ void TDupeReview::taTWDeleteMarkedExecute()
 {
     qv::StartWait();
     const bool recycle = DeleteToRecycle && DeleteToRecycle();
-    // Each file is checked as it goes; one left in place keeps its entry and row.
+    // Each file is checked as it goes; one left in place keeps its entry and row, and its line
+    // joins the log with the others once the batch is over.
+    std::vector<std::string> leftInPlace;
     const std::size_t refused =
-        m_manager.DeleteMarkedFiles(recycle, [this](const TTWFileNode& file, qv::DeletionOutcome outcome) {
-            const std::string path = file.GetFullPath();
-            if (outcome == qv::DeletionOutcome::Deleted)
-                m_panes->SupersedeLoadsOf(path); // a load under way would report the file as unreadable
-            else
-                LogLeftInPlace(path, outcome);
+        m_manager.DeleteMarkedFiles(recycle, [&leftInPlace](const TTWFileNode& file, qv::DeletionOutcome outcome) {
+            if (outcome != qv::DeletionOutcome::Deleted)
+                leftInPlace.push_back(LeftInPlaceText(file.GetFullPath(), outcome));
         });
     const bool deleted = refused == 0;
+    // No pane keeps a picture the batch took, nor goes on loading one: a load under way would
+    // report the file as unreadable.
+    if (m_panes->ClearIfGone(m_panes->ImageBase))
+        m_panes->ImageBase->Tag = 0;
+    m_panes->ClearIfGone(m_panes->ImageThumbs);
+    if (!leftInPlace.empty() && LogEvents)
+        LogEvents(leftInPlace);
 
     m_list->BeginUpdate();
-    m_list->Clear();
-    for (const auto& group : m_manager.DupeGroups)
-        AddGroupRows(group.get());
+    RebuildRows();
     m_list->SetFocusedSilently(nullptr);
     m_list->EndUpdate();
     qv::StopWait();
@@ -346,8 +445,8 @@ void TDupeReview::taTWDeleteMarkedExecute()
 
 void TDupeReview::LogLeftInPlace(const std::string& path, qv::DeletionOutcome outcome) const
 {
-    if (LogEvent)
-        LogEvent(LeftInPlaceText(path, outcome));
+    if (LogEvents)
+        LogEvents({LeftInPlaceText(path, outcome)});
 }
 
 void TDupeReview::NoteDeleteRefused()

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qv {
 enum class DeletionOutcome;
@@ -32,8 +33,8 @@ class TDupeReview : public QObject
 
     // Whether deletions go to the trash (the configuration page's cbDeleteToRecycle).
     std::function<bool()> DeleteToRecycle;
-    // Writes an event line to the log page: each file a deletion left in place gets one.
-    std::function<void(const std::string&)> LogEvent;
+    // Writes event lines to the log page in one step: each file a deletion left in place gets one.
+    std::function<void(const std::vector<std::string>&)> LogEvents;
     // Says in the status bar why a command did nothing; an empty text takes it back.
     std::function<void(const std::string&)> StatusNote;
 
@@ -69,8 +70,11 @@ class TDupeReview : public QObject
   private:
     // Frees a member row, or its whole group row when it has fewer than 2 member rows.
     void FreeMemberRow(QTreeWidgetItem* row);
-    // Appends a group's rows; the rebuild after a batch deletion uses it too.
+    // Appends a group's rows.
     void AddGroupRows(TTWDupeParent* group);
+    // Lists every group of the manager again, as adding them one by one would: the rebuild after
+    // a batch deletion, which brings dropped rows back.
+    void RebuildRows();
     void ShowFocused();
     void LogLeftInPlace(const std::string& path, qv::DeletionOutcome outcome) const;
     // A delete refused because the focused row is not shown yet says so until the next showing.

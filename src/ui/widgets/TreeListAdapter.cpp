@@ -148,6 +148,15 @@ void TreeListAdapter::Clear()
     HighlightFocused();
 }
 
+QList<QTreeWidgetItem*> TreeListAdapter::TakeAll()
+{
+    SilentScope silent(m_silent);
+    QList<QTreeWidgetItem*> rows = invisibleRootItem()->takeChildren();
+    setCurrentItem(nullptr);
+    HighlightFocused();
+    return rows;
+}
+
 void TreeListAdapter::FreeNode(QTreeWidgetItem* node)
 {
     QTreeWidgetItem* focused = currentItem();

@@ -29,6 +29,9 @@ class TreeListAdapter : public QTreeWidget
     QTreeWidgetItem* AddTopLevel();
     QTreeWidgetItem* AddChild(QTreeWidgetItem* parent);
     void Clear();
+    // Takes every row out of the list in one step, each keeping its child rows, for the caller to
+    // put back or free. Leaves no row focused and reports nothing, as Clear().
+    QList<QTreeWidgetItem*> TakeAll();
     // Frees the row with its child rows.
     void FreeNode(QTreeWidgetItem* node);
     QTreeWidgetItem* Focused() const { return currentItem(); }

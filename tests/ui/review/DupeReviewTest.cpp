@@ -1,6 +1,7 @@
 #include "ui/review/DupeReview.h"
 #include "ui/panes/PicturePanes.h"
 #include "ui/panes/TodaImage.h"
+#include "ui/review/DupeListColumns.h"
 #include "ui/services/UiServices.h"
 #include "ui/util/ScriptedUiServices.h"
 #include "ui/widgets/TreeListAdapter.h"
@@ -62,7 +63,9 @@ class ReviewTest : public ::testing::Test
         panes->setGeometry(0, 200, 800, 400);
         review = new TDupeReview(manager, list, panes, &host);
         review->DeleteToRecycle = [this] { return recycle; };
-        review->LogEvent = [this](const std::string& text) { logged.push_back(text); };
+        review->LogEvents = [this](const std::vector<std::string>& texts) {
+            logged.insert(logged.end(), texts.begin(), texts.end());
+        };
         host.show();
         QCoreApplication::processEvents();
     }
@@ -379,9 +382,21 @@ TEST_F(ReviewTest, DeleteAllMarkedRebuildsTheListWithDroppedRowsBack)
     list->SetFocused(Row("m12.jpg"));
     review->taTWRemoveFromListExecute();
     ASSERT_EQ(Row("m12.jpg"), nullptr);
+    // A refresh and an analysis since the search changed a listed file.
+    TTWFileNode* changed = files["m13.jpg"];
+    changed->Size += 1;
+    changed->Date += 1;
+    changed->Width = 4;
+    changed->Ratio = 4.0 / 30;
 
     review->taTWDeleteMarkedExecute();
     EXPECT_EQ(Rows(), "b0.jpg(m02.jpg) b1.jpg(m11.jpg,m12.jpg,m13.jpg)");
+    // The row shows the file as it is now.
+    const QTreeWidgetItem* row = Row("m13.jpg");
+    EXPECT_EQ(row->text(tlSize), QString::number(changed->Size));
+    EXPECT_EQ(row->text(tlWidth), "4");
+    EXPECT_EQ(row->text(tlRatio), RatioText(changed->Ratio));
+    EXPECT_EQ(row->text(tlDate), DateText(changed->Date));
     EXPECT_EQ(list->Focused(), nullptr);
     EXPECT_EQ(Right(), "m11.jpg"); // the panes keep their pictures
     for (const char* name : {"m01.jpg", "b2.jpg"}) {
@@ -497,11 +512,64 @@ TEST_F(ReviewTest, DeleteAllMarkedDuringALoadShowsNoPictureError)
     list->SetFocused(Row("b1.jpg"));
     ASSERT_EQ(Right(), "m11.jpg");
     QTimer::singleShot(0, review, [this] { review->taTWDeleteMarkedExecute(); });
-    list->SetFocused(Row("m12.jpg")); // its load lets the batch run
+    list->SetFocused(Row("m12.jpg"));               // its load lets the batch run
+    EXPECT_FALSE(panes->ImageThumbs->HasGraphic()); // neither the file it loaded nor the one before
     EXPECT_FALSE(OnDisk("m12.jpg"));
     EXPECT_TRUE(files["m12.jpg"]->Missing);
     EXPECT_TRUE(services.messages.empty());
     EXPECT_EQ(Rows(), "b0.jpg(m01.jpg,m02.jpg) b1.jpg(m11.jpg,m13.jpg) b2.jpg(m21.jpg)");
+}
+
+// After a batch no pane keeps a picture of a file it deleted, seen or hidden; a picture whose
+// file stays is kept, and the rows left show their files again when selected.
+TEST_F(ReviewTest, NoPaneKeepsAPictureTheBatchDeleted)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<const char*> marked;
+        bool sideBySide; // when the batch runs; on again afterwards
+        const char* left;
+        const char* right;
+    };
+    const Case cases[] = {
+        {"the member shown", {"m12.jpg"}, true, "b1.jpg", ""},
+        {"the member and its base", {"m12.jpg", "b1.jpg"}, true, "", ""},
+        {"a base in the hidden left pane", {"b0.jpg"}, false, "", "m12.jpg"},
+        {"files not shown", {"m02.jpg"}, true, "b1.jpg", "m12.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        review->ClearDupeList();
+        files.clear();
+        widths.clear();
+        std::filesystem::remove_all(drive.path() / "pics");
+        std::filesystem::create_directories(drive.path() / "pics");
+        panes->ApplySideBySide(true);
+        ThreeGroups();
+        list->SetFocused(Row(c.sideBySide ? "m11.jpg" : "m01.jpg"));
+        panes->ApplySideBySide(c.sideBySide);
+        list->SetFocused(Row("m12.jpg"));
+        ASSERT_EQ(Right(), "m12.jpg");
+        ASSERT_EQ(Left(), c.sideBySide ? "b1.jpg" : "b0.jpg");
+        for (const char* name : c.marked)
+            files[name]->Marked = true;
+
+        review->taTWDeleteMarkedExecute();
+        EXPECT_EQ(Left(), c.left);
+        EXPECT_EQ(Right(), c.right);
+        for (const TodaImage* image : {panes->ImageBase, panes->ImageThumbs}) {
+            const std::string& shown = panes->Shows(image);
+            EXPECT_TRUE(shown.empty() || OnDisk(shown.substr(shown.rfind('\\') + 1))) << shown;
+        }
+        EXPECT_EQ(list->Focused(), nullptr);
+
+        panes->ApplySideBySide(true);
+        list->SetFocused(list->TopLevel(0)->child(0));
+        EXPECT_EQ(Left(), NameOf(list->TopLevel(0)));
+        EXPECT_EQ(Right(), NameOf(list->TopLevel(0)->child(0)));
+    }
+    EXPECT_TRUE(services.messages.empty());
 }
 
 namespace {

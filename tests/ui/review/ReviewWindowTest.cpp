@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -131,6 +132,12 @@ TEST_F(ReviewWindow, AUserWalksTheGroupsMarksAndDeletesToTheTrash)
 
     Trigger("taTWDeleteMarked");
     EXPECT_EQ(list->TopLevelCount(), 0);
+    // The right pane showed the first member, which went; the left one keeps its base file.
+    const TPicturePanes& panes = w.Dupes().Panes();
+    EXPECT_FALSE(panes.ImageThumbs->HasGraphic());
+    EXPECT_EQ(panes.Shows(panes.ImageThumbs), "");
+    EXPECT_TRUE(panes.ImageBase->HasGraphic());
+    EXPECT_EQ(panes.Shows(panes.ImageBase), "C:\\photos\\" + firstBase);
     for (const std::string& name : {firstMember, secondMember}) {
         EXPECT_FALSE(std::filesystem::exists(drive.path() / "photos" / name)) << name;
         EXPECT_TRUE(std::filesystem::exists(drive.path() / "data/Trash/files" / name)) << name;
@@ -160,16 +167,20 @@ TEST_F(ReviewWindow, FilesADeletionLeavesInPlaceAreNamedOnTheLogPage)
     ASSERT_EQ(NameOf(list->Focused()), secondMember);
     ui.messageAnswers = {qv::mrOk, qv::mrOk};
     Trigger("taTWDelete");
+    // The batch leaves both in place: a line each, the one F6 left in place named again.
     TDupeReview::FileOfNode(list->TopLevel(0)->child(0))->Marked = true;
+    TDupeReview::FileOfNode(list->TopLevel(1)->child(0))->Marked = true;
     Trigger("taTWDeleteMarked");
 
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[0].text.rfind("Windows 无法删除:", 0), 0u);
     EXPECT_EQ(ui.messages[1].text.rfind("在批量删除文件时", 0), 0u);
     const QStringList lines = w.findChild<QPlainTextEdit*>("memoLogs")->toPlainText().split('\n');
-    for (const std::string& name : {secondMember, firstMember}) {
+    for (const auto& [name, count] : {std::pair{secondMember, 2}, std::pair{firstMember, 1}}) {
         const QString line = QString::fromStdString(" - 未删除：C:\\photos\\" + name + "（分析后文件已被改变）");
-        EXPECT_EQ(lines.filter(line).size(), 1) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines.filter(line).size(), count) << lines.join('\n').toStdString();
+        for (const QString& text : lines.filter(line))
+            EXPECT_TRUE(text.endsWith(line) && !text.startsWith(line)) << text.toStdString(); // after its time
         EXPECT_EQ(qvtest::ReadFileBytes(drive.path() / "photos" / name), saved);
     }
 }

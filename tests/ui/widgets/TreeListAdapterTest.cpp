@@ -60,6 +60,29 @@ TEST_F(TreeListAdapterTest, FirstRowOfAnEmptyTreeIsFocusedSilentlyAndClearingFoc
     EXPECT_EQ(spy.count(), 0);
 }
 
+// Taking all rows out hands them over whole, as clearing leaves the focus: on nothing, unreported.
+TEST_F(TreeListAdapterTest, TakingAllRowsHandsThemOverAndFocusesNothing)
+{
+    tree.SetFocused(rows["G1.m2"]);
+    spy.clear();
+    const QList<QTreeWidgetItem*> taken = tree.TakeAll();
+    EXPECT_EQ(tree.Focused(), nullptr);
+    EXPECT_EQ(tree.TopLevelCount(), 0);
+    EXPECT_TRUE(tree.selectedItems().isEmpty());
+    EXPECT_EQ(spy.count(), 0);
+    ASSERT_EQ(taken, (QList<QTreeWidgetItem*>{rows["G1"], rows["G2"], rows["G3"]}));
+    EXPECT_EQ(rows["G1"]->childCount(), 3);
+
+    // Put back, they are the list's rows again, and nothing is focused until the user moves.
+    tree.addTopLevelItems({rows["G3"], rows["G1"]});
+    delete rows["G2"];
+    EXPECT_EQ(tree.Focused(), nullptr);
+    EXPECT_EQ(tree.indexOfTopLevelItem(rows["G1"]), 1);
+    tree.SetFocused(rows["G1.m3"]);
+    EXPECT_EQ(FocusedName(), "G1.m3");
+    EXPECT_EQ(spy.count(), 1);
+}
+
 TEST_F(TreeListAdapterTest, SettingTheFocusReportsOldAndNewRowAtOnce)
 {
     tree.SetFocused(rows["G1.m2"]);
