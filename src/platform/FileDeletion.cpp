@@ -2,12 +2,14 @@
 
 #include "platform/DirectoryList.h"
 #include "platform/HostPath.h"
+#include "platform/SetAside.h"
 #include "platform/Trash.h"
 
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -44,7 +46,7 @@ class Descriptor
     int m_fd;
 };
 
-DeletionOutcome WalkError(int error)
+DeletionResult WalkError(int error)
 {
     switch (error) {
     case ENOENT:
@@ -53,23 +55,20 @@ DeletionOutcome WalkError(int error)
     case ELOOP:
         return DeletionOutcome::NotRegular;
     default:
-        return DeletionOutcome::Failed;
+        return {DeletionOutcome::Failed, error};
     }
 }
 
 // Opens the folder that holds the file, component by component from the root, never through a
 // link; checks on the way that the folder it must lie in is on its device.
-DeletionOutcome OpenHolder(const FileToDelete& file, Descriptor& folder)
+DeletionResult OpenHolder(const FileToDelete& file, Descriptor& folder)
 {
     folder.Reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folder.Get() < 0)
-        return DeletionOutcome::Failed;
+        return {DeletionOutcome::Failed, errno};
     const auto onItsDevice = [&] {
-        struct stat st
-        {
-        };
         return file.topDevice == 0 ||
-               (fstat(folder.Get(), &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == file.topDevice);
+               SameMedium({file.topDevice, file.topFsid, file.topMountId}, MediumIdentityOf(folder.Get()));
     };
     std::size_t pos = 1;
     if (file.topLength <= 1 && !onItsDevice())
@@ -92,27 +91,101 @@ DeletionOutcome OpenHolder(const FileToDelete& file, Descriptor& folder)
     return DeletionOutcome::Deleted;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b)
+// File systems that may give a file another inode number when it is renamed: FUSE (many cloud
+// and NAS folders), network file systems, and overlays that copy a file up.
+bool InodesMayChange(int folder)
 {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
-std::string PrivateName()
-{
-    static std::atomic<unsigned> counter{0};
-    return ".qv-deleting-" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
-}
-
-// Moves the entry aside under a private name; a file system without RENAME_NOREPLACE takes a
-// plain rename, which can only replace a private name nobody else uses.
-bool MoveAside(int folder, const std::string& name, const std::string& aside)
-{
-    if (renameat2(folder, name.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
+    struct statfs fs
+    {
+    };
+    if (fstatfs(folder, &fs) != 0)
         return false;
-    return renameat(folder, name.c_str(), folder, aside.c_str()) == 0;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case FUSE_SUPER_MAGIC:
+    case NFS_SUPER_MAGIC:
+    case SMB_SUPER_MAGIC:
+    case 0xFF534D42ul: // CIFS
+    case 0xFE534D42ul: // SMB2
+    case V9FS_MAGIC:
+    case CEPH_SUPER_MAGIC:
+    case AFS_SUPER_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether what moved is what was checked. Where inode numbers do not survive a rename, the
+// device, size and modification time to the nanosecond must do: a new version saved by another
+// program has a time of its own.
+bool SameFile(const struct stat& checked, const struct stat& moved, int folder)
+{
+    if (!S_ISREG(moved.st_mode) || moved.st_dev != checked.st_dev || moved.st_size != checked.st_size ||
+        moved.st_mtim.tv_sec != checked.st_mtim.tv_sec || moved.st_mtim.tv_nsec != checked.st_mtim.tv_nsec)
+        return false;
+    return moved.st_ino == checked.st_ino || InodesMayChange(folder);
+}
+
+// Puts back what moved from the name and does not go; the name it has now is noted when it is
+// not its own.
+void PutBackInto(DeletionResult& result, int fromFolder, const std::string& from, int folder, const std::string& name,
+                 const std::string& holder)
+{
+    const std::string now = PutBack(fromFolder, from, folder, name);
+    if (!now.empty() && now != name)
+        result.keptAs = (holder == "/" ? std::string() : holder) + "/" + now;
+}
+
+DeletionResult DeleteForGood(int folder, const FileToDelete& file, const struct stat& checked)
+{
+    const SetAsideFolder aside(folder);
+    if (aside.Fd() < 0)
+        return {DeletionOutcome::Failed, aside.Error()};
+    if (renameat(folder, file.name.c_str(), aside.Fd(), file.name.c_str()) != 0) {
+        const int error = errno;
+        return error == ENOENT ? DeletionResult(DeletionOutcome::Gone) : DeletionResult(DeletionOutcome::Failed, error);
+    }
+    struct stat moved
+    {
+    };
+    if (fstatat(aside.Fd(), file.name.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(checked, moved, folder)) {
+        if (unlinkat(aside.Fd(), file.name.c_str(), 0) == 0)
+            return {};
+        DeletionResult refused(DeletionOutcome::Failed, errno);
+        PutBackInto(refused, aside.Fd(), file.name, folder, file.name, file.holder);
+        return refused;
+    }
+    DeletionResult changed(DeletionOutcome::Changed);
+    PutBackInto(changed, aside.Fd(), file.name, folder, file.name, file.holder);
+    return changed;
+}
+
+// The trash move is itself the step that takes the name: nothing waits in the user's folder.
+DeletionResult DeleteToTrash(int folder, const FileToDelete& file, const struct stat& checked)
+{
+    const std::string original = (file.holder == "/" ? std::string() : file.holder) + "/" + file.name;
+    int error = 0;
+    const std::unique_ptr<TrashSlot> slot =
+        TrashSlot::Claim(original, static_cast<std::uint64_t>(checked.st_dev), error);
+    if (!slot)
+        return {DeletionOutcome::Failed, error};
+    if (!MoveWithoutReplacing(folder, file.name, AT_FDCWD, slot->Path())) {
+        error = errno;
+        return error == ENOENT ? DeletionResult(DeletionOutcome::Gone) : DeletionResult(DeletionOutcome::Failed, error);
+    }
+    struct stat moved
+    {
+    };
+    if (fstatat(AT_FDCWD, slot->Path().c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(checked, moved, folder)) {
+        slot->Keep();
+        return {};
+    }
+    DeletionResult changed(DeletionOutcome::Changed);
+    PutBackInto(changed, AT_FDCWD, slot->Path(), folder, file.name, file.holder);
+    if (changed.keptAs.empty() && fstatat(AT_FDCWD, slot->Path().c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0)
+        slot->Keep(); // could not move at all: in the trash with its info, not hidden
+    return changed;
 }
 
 DeletionOutcome DeleteOne(const std::string& drivePath, bool toTrash)
@@ -134,20 +207,20 @@ DeletionOutcome DeleteOne(const std::string& drivePath, bool toTrash)
 
 } // namespace
 
-DeletionOutcome DeleteCheckedFile(const FileToDelete& file, bool toTrash)
+DeletionResult DeleteCheckedFile(const FileToDelete& file, bool toTrash)
 {
     if (file.holder.empty() || file.holder[0] != '/' || file.name.empty() || file.name == "." || file.name == ".." ||
         file.name.find('/') != std::string::npos)
         return DeletionOutcome::NotRegular;
     Descriptor folder;
-    if (const DeletionOutcome walked = OpenHolder(file, folder); walked != DeletionOutcome::Deleted)
+    if (DeletionResult walked = OpenHolder(file, folder); walked.outcome != DeletionOutcome::Deleted)
         return walked;
 
     struct stat checked
     {
     };
     if (fstatat(folder.Get(), file.name.c_str(), &checked, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? DeletionOutcome::Gone : DeletionOutcome::Failed;
+        return errno == ENOENT ? DeletionResult(DeletionOutcome::Gone) : DeletionResult(DeletionOutcome::Failed, errno);
     if (!S_ISREG(checked.st_mode))
         return DeletionOutcome::NotRegular;
     const DirEntry entry = EntryFromStat(file.name, checked);
@@ -156,29 +229,9 @@ DeletionOutcome DeleteCheckedFile(const FileToDelete& file, bool toTrash)
     if (CheckHook())
         CheckHook()(file.holder, file.name);
 
-    // From here on only what was checked may go: whatever has the name is taken aside in one
-    // step and looked at there, where nobody else writes.
-    const std::string aside = PrivateName();
-    if (!MoveAside(folder.Get(), file.name, aside))
-        return errno == ENOENT ? DeletionOutcome::Gone : DeletionOutcome::Failed;
-    struct stat moved
-    {
-    };
-    const bool same =
-        fstatat(folder.Get(), aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(moved, checked);
-    const auto putBack = [&] { MoveWithoutReplacing(folder.Get(), aside, folder.Get(), file.name); };
-    if (!same) {
-        putBack();
-        return DeletionOutcome::Changed;
-    }
-    const std::string original = (file.holder == "/" ? std::string() : file.holder) + "/" + file.name;
-    const bool gone =
-        toTrash ? MoveToTrashAt(folder.Get(), aside, original) : unlinkat(folder.Get(), aside.c_str(), 0) == 0;
-    if (!gone) {
-        putBack();
-        return DeletionOutcome::Failed;
-    }
-    return DeletionOutcome::Deleted;
+    // From here on only what was checked may go: whatever has the name is taken in one step to
+    // where nobody else writes, and looked at there.
+    return toTrash ? DeleteToTrash(folder.Get(), file, checked) : DeleteForGood(folder.Get(), file, checked);
 }
 
 bool DeleteFiles(const std::vector<std::string>& drivePaths, bool toTrash)

@@ -4,5 +4,7 @@
 
 #include <string>
 
-// The log's account of a file that a deletion left in place: " - 未删除：<path>（<reason>）".
-std::string LeftInPlaceText(const std::string& path, qv::DeletionOutcome outcome);
+// The log's account of a file that a deletion left in place: " - 未删除：<path>（<reason>）", the
+// system's own reason after a colon when it refused, and the name the file has now when its own
+// was taken meanwhile.
+std::string LeftInPlaceText(const std::string& path, const qv::DeletionResult& result);

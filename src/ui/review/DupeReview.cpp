@@ -291,8 +291,8 @@ void TDupeReview::taTWDeleteExecute()
     const std::string path = file->GetFullPath();
     const bool recycle = DeleteToRecycle && DeleteToRecycle();
     // Only the file the entry describes, still as it was, inside its cataloged folder.
-    const qv::DeletionOutcome outcome = file->DeleteFromDisk(recycle);
-    if (outcome != qv::DeletionOutcome::Deleted) {
+    const qv::DeletionResult outcome = file->DeleteFromDisk(recycle);
+    if (outcome.outcome != qv::DeletionOutcome::Deleted) {
         LogLeftInPlace(path, outcome);
         qv::StopWait();
         const std::uint64_t generation = m_generation;
@@ -320,9 +320,9 @@ void TDupeReview::taTWDeleteMarkedExecute()
     const bool recycle = DeleteToRecycle && DeleteToRecycle();
     // Each file is checked as it goes; one left in place keeps its entry and row.
     const std::size_t refused =
-        m_manager.DeleteMarkedFiles(recycle, [this](const TTWFileNode& file, qv::DeletionOutcome outcome) {
+        m_manager.DeleteMarkedFiles(recycle, [this](const TTWFileNode& file, const qv::DeletionResult& outcome) {
             const std::string path = file.GetFullPath();
-            if (outcome == qv::DeletionOutcome::Deleted)
+            if (outcome.outcome == qv::DeletionOutcome::Deleted)
                 m_panes->SupersedeLoadsOf(path); // a load under way would report the file as unreadable
             else
                 LogLeftInPlace(path, outcome);
@@ -340,10 +340,10 @@ void TDupeReview::taTWDeleteMarkedExecute()
         AppMessageDlg(kBatchFailedText, qv::MsgDlgType::Error, qv::mbOK);
 }
 
-void TDupeReview::LogLeftInPlace(const std::string& path, qv::DeletionOutcome outcome) const
+void TDupeReview::LogLeftInPlace(const std::string& path, const qv::DeletionResult& result) const
 {
     if (LogEvent)
-        LogEvent(LeftInPlaceText(path, outcome));
+        LogEvent(LeftInPlaceText(path, result));
 }
 
 void TDupeReview::taTWRemoveFromListExecute()

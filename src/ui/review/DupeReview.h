@@ -9,6 +9,7 @@
 
 namespace qv {
 enum class DeletionOutcome;
+struct DeletionResult;
 } // namespace qv
 class QTreeWidgetItem;
 class TPicturePanes;
@@ -70,7 +71,7 @@ class TDupeReview : public QObject
     // Appends a group's rows; the rebuild after a batch deletion uses it too.
     void AddGroupRows(TTWDupeParent* group);
     void ShowFocused();
-    void LogLeftInPlace(const std::string& path, qv::DeletionOutcome outcome) const;
+    void LogLeftInPlace(const std::string& path, const qv::DeletionResult& result) const;
     // Collapses the previous row's group unless the new row belongs to it; opens a group row.
     void ArrangeGroups(QTreeWidgetItem* OldNode, QTreeWidgetItem* Node);
     // Loads the row's files into the panes; the focus may have moved when it returns.

@@ -168,7 +168,7 @@ TEST_F(ReviewWindow, FilesADeletionLeavesInPlaceAreNamedOnTheLogPage)
     EXPECT_EQ(ui.messages[1].text.rfind("在批量删除文件时", 0), 0u);
     const QStringList lines = w.findChild<QPlainTextEdit*>("memoLogs")->toPlainText().split('\n');
     for (const std::string& name : {secondMember, firstMember}) {
-        const QString line = QString::fromStdString(" - 未删除：C:\\photos\\" + name + "（分析后文件已被改变）");
+        const QString line = QString::fromStdString(" - 未删除：C:\\photos\\" + name + "（文件在分析后已被修改）");
         EXPECT_EQ(lines.filter(line).size(), 1) << lines.join('\n').toStdString();
         EXPECT_EQ(qvtest::ReadFileBytes(drive.path() / "photos" / name), saved);
     }
