@@ -17,10 +17,24 @@ namespace qv {
 
 namespace {
 
-std::function<void(const std::string&, const std::string&)>& CheckHook()
+using Hook = std::function<void(const std::string&, const std::string&)>;
+
+Hook& CheckHook()
 {
-    static std::function<void(const std::string&, const std::string&)> hook;
+    static Hook hook;
     return hook;
+}
+
+Hook& MovedHook()
+{
+    static Hook hook;
+    return hook;
+}
+
+void Moved(const FileToDelete& file)
+{
+    if (MovedHook())
+        MovedHook()(file.holder, file.name);
 }
 
 class Descriptor
@@ -146,6 +160,7 @@ DeletionResult DeleteForGood(int folder, const FileToDelete& file, const struct 
         const int error = errno;
         return error == ENOENT ? DeletionResult(DeletionOutcome::Gone) : DeletionResult(DeletionOutcome::Failed, error);
     }
+    Moved(file);
     struct stat moved
     {
     };
@@ -174,6 +189,7 @@ DeletionResult DeleteToTrash(int folder, const FileToDelete& file, const struct 
         error = errno;
         return error == ENOENT ? DeletionResult(DeletionOutcome::Gone) : DeletionResult(DeletionOutcome::Failed, error);
     }
+    Moved(file);
     struct stat moved
     {
     };
@@ -245,6 +261,11 @@ bool DeleteFiles(const std::vector<std::string>& drivePaths, bool toTrash)
 void SetDeletionCheckHook(std::function<void(const std::string& holder, const std::string& name)> hook)
 {
     CheckHook() = std::move(hook);
+}
+
+void SetDeletionMovedHook(std::function<void(const std::string& holder, const std::string& name)> hook)
+{
+    MovedHook() = std::move(hook);
 }
 
 } // namespace qv

@@ -70,5 +70,7 @@ bool DeleteFiles(const std::vector<std::string>& drivePaths, bool toTrash);
 
 // Tests only: called with the folder and name of each file between its check and its move aside.
 void SetDeletionCheckHook(std::function<void(const std::string& holder, const std::string& name)> hook);
+// Tests only: the same, once the file has moved and before what moved is compared.
+void SetDeletionMovedHook(std::function<void(const std::string& holder, const std::string& name)> hook);
 
 } // namespace qv
