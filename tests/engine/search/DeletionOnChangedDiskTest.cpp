@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -88,6 +89,9 @@ struct Case
     Trash trash = Trash::None;
     qv::DeletionOutcome outcome = qv::DeletionOutcome::Deleted; // reported for each marked file
     bool otherMedium = false; // another file system mounted on C:\Photos holds a copy of every file
+    // C:\Photos is a file system of its own, and after the scan another one is mounted in its
+    // place, given the same device number where the system allows, with a copy of every file.
+    bool remounted = false;
 };
 
 void Write(const fs::path& path, std::string_view content, fs::file_time_type when = kScanned)
@@ -275,6 +279,16 @@ const Case kCases[] = {
      Trash::None,
      qv::DeletionOutcome::OtherMedium,
      true},
+    {"the cataloged file system mounted anew with an identical copy",
+     {{"Photos/a.jpg", "aaaa"}},
+     {"Photos/a.jpg"},
+     nullptr,
+     {},
+     1,
+     Trash::None,
+     qv::DeletionOutcome::OtherMedium,
+     false,
+     true},
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -314,6 +328,13 @@ TEST_P(DeletionOnChangedDisk, TakesOnlyTheMarkedUnchangedRegularFiles)
     qvtest::ScopedEnv xdg("XDG_DATA_HOME", dataHome.string());
     qv::FakeDriveTableScope table(std::vector<qv::DriveEntry>{qvtest::Drive('C', drive.string(), qv::DRIVE_FIXED)});
 
+    fs::create_directories(drive / "Photos");
+    std::unique_ptr<ScopedMount> photosMount;
+    if (c.remounted) {
+        photosMount = ScopedMount::Tmpfs(drive / "Photos");
+        if (!photosMount->Mounted())
+            GTEST_SKIP() << "mounting is not permitted here";
+    }
     fs::create_directories(drive / "Photos/Inner");
     for (const auto& [path, content] : c.files)
         Write(drive / path, content);
@@ -339,6 +360,29 @@ TEST_P(DeletionOnChangedDisk, TakesOnlyTheMarkedUnchangedRegularFiles)
 
     if (c.change)
         c.change(drive);
+    if (c.remounted) {
+        struct stat scanned
+        {
+        };
+        ASSERT_EQ(stat((drive / "Photos").c_str(), &scanned), 0);
+        // The system hands out the lowest free device number; another test mounting meanwhile
+        // may take it, so a few tries.
+        bool sameDevice = false;
+        for (int attempt = 0; attempt < 20 && !sameDevice; ++attempt) {
+            photosMount.reset();
+            photosMount = ScopedMount::Tmpfs(drive / "Photos");
+            ASSERT_TRUE(photosMount->Mounted());
+            struct stat now
+            {
+            };
+            sameDevice = stat((drive / "Photos").c_str(), &now) == 0 && now.st_dev == scanned.st_dev;
+        }
+        if (!sameDevice)
+            std::cout << "[ NOTE     ] the new file system got another device number\n";
+        fs::create_directories(drive / "Photos/Inner");
+        for (const auto& [path, content] : c.files)
+            Write(drive / path, content);
+    }
     // The same names, sizes and dates, as a backup copied with its dates would have them.
     std::unique_ptr<ScopedMount> otherMedium;
     if (c.otherMedium) {
