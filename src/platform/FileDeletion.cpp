@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -153,10 +154,20 @@ void PutBackInto(DeletionResult& result, int fromFolder, const std::string& from
 
 DeletionResult DeleteForGood(int folder, const FileToDelete& file, const struct stat& checked)
 {
-    const SetAsideFolder aside(folder);
-    if (aside.Fd() < 0)
-        return {DeletionOutcome::Failed, aside.Error()};
-    if (renameat(folder, file.name.c_str(), aside.Fd(), file.name.c_str()) != 0) {
+    // Beside itself under a private name; a name too long for one goes into a private folder.
+    std::optional<SetAsideFolder> asideFolder;
+    int asideIn = folder;
+    std::string aside = MoveAsideUnderPrivateName(folder, file.name);
+    if (aside.empty() && errno == ENAMETOOLONG) {
+        asideFolder.emplace(folder);
+        if (asideFolder->Fd() < 0)
+            return {DeletionOutcome::Failed, asideFolder->Error()};
+        asideIn = asideFolder->Fd();
+        aside = file.name;
+        if (renameat(folder, file.name.c_str(), asideIn, aside.c_str()) != 0)
+            aside.clear();
+    }
+    if (aside.empty()) {
         const int error = errno;
         return error == ENOENT ? DeletionResult(DeletionOutcome::Gone) : DeletionResult(DeletionOutcome::Failed, error);
     }
@@ -164,15 +175,15 @@ DeletionResult DeleteForGood(int folder, const FileToDelete& file, const struct 
     struct stat moved
     {
     };
-    if (fstatat(aside.Fd(), file.name.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(checked, moved, folder)) {
-        if (unlinkat(aside.Fd(), file.name.c_str(), 0) == 0)
+    if (fstatat(asideIn, aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(checked, moved, folder)) {
+        if (unlinkat(asideIn, aside.c_str(), 0) == 0)
             return {};
         DeletionResult refused(DeletionOutcome::Failed, errno);
-        PutBackInto(refused, aside.Fd(), file.name, folder, file.name, file.holder);
+        PutBackInto(refused, asideIn, aside, folder, file.name, file.holder);
         return refused;
     }
     DeletionResult changed(DeletionOutcome::Changed);
-    PutBackInto(changed, aside.Fd(), file.name, folder, file.name, file.holder);
+    PutBackInto(changed, asideIn, aside, folder, file.name, file.holder);
     return changed;
 }
 

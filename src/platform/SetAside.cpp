@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -74,19 +75,73 @@ void ReportPutBack(const std::string& folder, const std::vector<PutBackPlace>& p
             PutBackReport()((folder == "/" ? std::string() : folder) + "/" + place.name);
 }
 
+namespace {
+
+bool IsHexOrDash(std::string_view text)
+{
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-'))
+            return false;
+    return !text.empty();
+}
+
+// The name a file set aside under a private name had: "<16 hex>-<digits>-<name>" behind the prefix.
+std::optional<std::string> OwnNameOf(std::string_view privateName)
+{
+    if (privateName.substr(0, kPrefix.size()) != kPrefix)
+        return std::nullopt;
+    const std::string_view rest = privateName.substr(kPrefix.size());
+    if (rest.size() < 20 || rest[16] != '-' || !IsHexOrDash(rest.substr(0, 16)))
+        return std::nullopt;
+    std::size_t at = 17;
+    while (at < rest.size() && rest[at] >= '0' && rest[at] <= '9')
+        ++at;
+    if (at == 17 || at + 1 >= rest.size() || rest[at] != '-')
+        return std::nullopt;
+    return std::string(rest.substr(at + 1));
+}
+
+} // namespace
+
 bool IsSetAsideName(std::string_view name)
 {
     if (name.size() <= kPrefix.size() || name.substr(0, kPrefix.size()) != kPrefix)
         return false;
-    for (const char c : name.substr(kPrefix.size()))
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-'))
-            return false;
-    return true;
+    return IsHexOrDash(name.substr(kPrefix.size())) || OwnNameOf(name).has_value();
 }
 
-std::string UpcomingSetAsideName()
+std::string UpcomingSetAsideName(const std::string& name)
 {
-    return NameAt(Source(), false);
+    return NameAt(Source(), false) + "-" + name;
+}
+
+std::string MoveAsideUnderPrivateName(int folder, const std::string& name)
+{
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const std::string aside = NameAt(Source(), true) + "-" + name;
+        if (aside.size() > 255) {
+            errno = ENAMETOOLONG;
+            return {};
+        }
+        if (renameat2(folder, name.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return {};
+        // A file system without no-replace renames: no other program knows the private name, so
+        // one that is not there yet is free.
+        struct stat st
+        {
+        };
+        if (fstatat(folder, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            continue;
+        if (errno != ENOENT)
+            return {};
+        return renameat(folder, name.c_str(), folder, aside.c_str()) == 0 ? aside : std::string();
+    }
+    errno = EEXIST;
+    return {};
 }
 
 SetAsideFolder::SetAsideFolder(int folder) : m_folder(folder)
@@ -215,14 +270,15 @@ void PutBackSetAside(int folder, const std::string& setAside, std::vector<PutBac
     };
     if (fstatat(folder, setAside.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return;
-    if (S_ISREG(st.st_mode)) {
-        const std::string visible = PutBack(folder, setAside, folder, setAside.substr(1));
-        if (!visible.empty())
-            placed.push_back({visible, false});
+    if (!S_ISDIR(st.st_mode)) {
+        // An old-style private name does not tell the file's own: it becomes visible as it is.
+        const std::optional<std::string> own = OwnNameOf(setAside);
+        const std::string name = own ? *own : setAside.substr(1);
+        const std::string now = PutBack(folder, setAside, folder, name);
+        if (!now.empty())
+            placed.push_back({now, own && now == name});
         return;
     }
-    if (!S_ISDIR(st.st_mode))
-        return;
     const int fd = openat(folder, setAside.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return;

@@ -5,19 +5,24 @@
 #include <string_view>
 #include <vector>
 
-// What a deletion sets aside in the user's folder while it looks at it: a private folder,
-// ".qv-deleting-<token>-<n>" beside the file, holding the file under its own name. The folder is
-// made fresh and locked by the deletion that made it, so that a move into it never replaces
-// anything on any file system, and a folder listing can tell a deletion that was stopped (its
-// folder unlocked) from one that goes on.
+// What a deletion sets aside in the user's folder while it looks at it: the file under a private
+// name beside itself, ".qv-deleting-<token>-<n>-<its name>", whose token is drawn anew in each
+// process and never guessed by another; a file whose name is too long for that goes into a
+// private folder ".qv-deleting-<token>-<n>" beside it, under its own name. Either way a listing
+// of the folder knows the name to put it back under.
 namespace qv {
 
-// True for the names of set-aside folders, and for the private names earlier versions gave
-// set-aside files themselves (".qv-deleting-<pid>-<n>").
+// True for the set-aside names above, and for the private names earlier versions gave set-aside
+// files (".qv-deleting-<pid>-<n>").
 bool IsSetAsideName(std::string_view name);
 
-// A set-aside folder made in a folder, locked while the object lives, removed with it when it
-// is empty.
+// Moves the file of that name in folder aside under a private name of its own, never replacing
+// anything; the private name, or empty (errno set) when it could not move. Empty with errno
+// ENAMETOOLONG when the name leaves no room for a private one: then a SetAsideFolder holds it.
+std::string MoveAsideUnderPrivateName(int folder, const std::string& name);
+
+// A set-aside folder made in a folder, locked while the object lives (a listing leaves it alone
+// then), removed with it when it is empty.
 class SetAsideFolder
 {
   public:
@@ -50,8 +55,8 @@ bool MoveWithoutReplacing(int fromFolder, const std::string& from, int toFolder,
 std::string PutBack(int fromFolder, const std::string& from, int folder, const std::string& name);
 
 // Puts back what the set-aside entry of that name in folder holds, each file under its own name
-// or beside it (PutBack), and removes the emptied set-aside folder; nothing while the deletion
-// that made it still runs. An old-style set-aside file, whose own name is not known, is given a
+// or beside it (PutBack), and removes an emptied set-aside folder; nothing from a folder whose
+// deletion still runs. An old-style set-aside file, whose own name is not known, is given a
 // visible name made from its private one. Appends to placed the name each file has now in
 // folder, and whether that is its own name (false: beside its own name, which was taken).
 struct PutBackPlace
@@ -70,7 +75,7 @@ void ReportPutBack(const std::string& folder, const std::vector<PutBackPlace>& p
 // shortened at a character boundary so that the whole takes at most maxBytes.
 std::string NameWithInsert(const std::string& name, const std::string& insert, std::size_t maxBytes = 255);
 
-// Tests only: the name the next set-aside folder of this process tries first.
-std::string UpcomingSetAsideName();
+// Tests only: the private name the next file of that name set aside by this process tries first.
+std::string UpcomingSetAsideName(const std::string& name);
 
 } // namespace qv

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -93,7 +94,7 @@ const Meanwhile kMeanwhile[] = {
      true},
     // As an earlier deletion, killed, leaves it when the system gave this process its id again.
     {"the private name taken",
-     [](const fs::path& f) { std::ofstream(f / UpcomingSetAsideName()) << "stale"; },
+     [](const fs::path& f) { std::ofstream(f / UpcomingSetAsideName("photo.jpg")) << "stale"; },
      O::Deleted,
      {{"photo-2.jpg", "other"}},
      {"old"},
@@ -167,7 +168,7 @@ TEST_P(DeletionMeanwhile, OnlyTheCheckedFileGoesAndNothingIsReplaced)
         EXPECT_EQ(holder, folder.string());
         EXPECT_EQ(name, "photo.jpg");
         if (m.takesPrivateName)
-            taken = UpcomingSetAsideName();
+            taken = UpcomingSetAsideName("photo.jpg");
         if (m.act)
             m.act(folder);
     });
@@ -262,4 +263,43 @@ TEST(DeletionChecks, EachRefusalHasItsReason)
 
     EXPECT_EQ(attempt("photos/sub", "photo.jpg", same), O::Deleted);
     EXPECT_FALSE(fs::exists(root / "photos/sub/photo.jpg"));
+}
+
+// What a deletion for good sets aside while it compares: the file beside itself under a private
+// name that holds its own, or, for a name too long for that, in a private folder under its name.
+TEST(DeletionChecks, TheFileSetAsideKeepsItsNameForWhoeverPutsItBack)
+{
+    qvtest::TempDir dir;
+    const fs::path root = *RealPath(dir.str());
+    for (const std::string& name : {std::string("photo.jpg"), std::string(240, 'n') + ".jpg"}) {
+        dir.write("photos/" + name, "old");
+        struct stat st
+        {
+        };
+        ASSERT_EQ(stat((root / "photos" / name).c_str(), &st), 0);
+        std::vector<std::string> seen;
+        SetDeletionMovedHook([&](const std::string& holder, const std::string&) {
+            for (const auto& e : fs::recursive_directory_iterator(holder))
+                seen.push_back(fs::relative(e.path(), holder).string());
+        });
+        FileToDelete file;
+        file.holder = (root / "photos").string();
+        file.name = name;
+        file.topLength = root.string().size();
+        file.topDevice = st.st_dev;
+        const DeletionResult result = DeleteCheckedFile(file, false);
+        SetDeletionMovedHook(nullptr);
+
+        EXPECT_EQ(result.outcome, O::Deleted);
+        ASSERT_FALSE(seen.empty());
+        std::sort(seen.begin(), seen.end());
+        EXPECT_TRUE(IsSetAsideName(seen[0])) << seen[0];
+        if (name.size() < 100) {
+            EXPECT_EQ(seen.size(), 1u);
+            EXPECT_EQ(seen[0].substr(seen[0].size() - name.size() - 1), "-" + name);
+        } else {
+            EXPECT_EQ(seen, (std::vector<std::string>{seen[0], seen[0] + "/" + name}));
+        }
+        EXPECT_TRUE(fs::is_empty(root / "photos"));
+    }
 }
