@@ -2,6 +2,7 @@
 
 #include "engine/tree/TTWCatalogManager.h"
 #include "platform/HostPath.h"
+#include "platform/SetAside.h"
 #include "support/gWorldGlobal.h"
 #include "ui/about/ShowAboutBox.h"
 #include "ui/databases/TDatabasesPage.h"
@@ -155,6 +156,7 @@ void TfMain::changeEvent(QEvent* event)
 
 TfMain::~TfMain()
 {
+    qv::SetPutBackReport(nullptr);
     if (!FormStorage1->Saved())
         qv::SlotGuard([this] { FormStorage1->Save(true); });
     qv::SlotGuard([this] { FormDestroy(this); });

@@ -40,3 +40,8 @@ std::string LeftInPlaceText(const std::string& path, const qv::DeletionResult& r
         text += "，原名已被占用，文件保留为：" + qv::ToDrivePath(result.keptAs).value_or(result.keptAs);
     return text;
 }
+
+std::string PutBackBesideText(const std::string& hostPath)
+{
+    return " - 中断的删除留下的文件，原名已被占用，现保留为：" + qv::ToDrivePath(hostPath).value_or(hostPath);
+}

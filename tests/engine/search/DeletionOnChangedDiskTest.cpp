@@ -407,8 +407,11 @@ TEST_P(DeletionOnChangedDisk, TakesOnlyTheMarkedUnchangedRegularFiles)
     const auto before = Snapshot(drive);
 
     std::vector<qv::DeletionOutcome> outcomes;
-    const std::size_t refused =
-        manager.DeleteMarkedFiles(toTrash, [&](TTWFileNode&, qv::DeletionOutcome o) { outcomes.push_back(o); });
+    const std::size_t refused = manager.DeleteMarkedFiles(toTrash, [&](TTWFileNode&, const qv::DeletionResult& r) {
+        outcomes.push_back(r.outcome);
+        // The system's reason comes with a refusal of the system's, and only then.
+        EXPECT_EQ(r.error != 0, r.outcome == qv::DeletionOutcome::Failed) << r.error;
+    });
     readOnly.clear();
     if (c.trash == Trash::ReadOnly)
         fs::permissions(dataHome / "Trash", fs::perms::owner_all);
