@@ -149,14 +149,21 @@ bool SameFile(const struct stat& checked, const struct stat& moved, int folder)
     return moved.st_ino == checked.st_ino || InodesMayChange(folder);
 }
 
-// Puts back what moved from the name and does not go; the name it has now is noted when it is
-// not its own.
-void PutBackInto(DeletionResult& result, int fromFolder, const std::string& from, int folder, const std::string& name,
-                 const std::string& holder)
+std::string PathIn(const std::string& folder, const std::string& name)
 {
-    const std::string now = PutBack(fromFolder, from, folder, name);
-    if (!now.empty() && now != name)
-        result.keptAs = (holder == "/" ? std::string() : holder) + "/" + now;
+    return (folder == "/" ? std::string() : folder) + "/" + name;
+}
+
+// Puts back what moved from the name and does not go. Where it stands then is noted when that is
+// not its own name: beside it, or, when the system let it move nowhere, still where it went.
+// False in that last case.
+bool PutBackInto(DeletionResult& result, int fromFolder, const std::string& from, const std::string& fromPath,
+                 int folder, const FileToDelete& file)
+{
+    const std::string now = PutBack(fromFolder, from, folder, file.name);
+    if (now != file.name)
+        result.keptAs = now.empty() ? fromPath : PathIn(file.holder, now);
+    return !now.empty();
 }
 
 DeletionResult DeleteForGood(int folder, const FileToDelete& file, const struct stat& checked)
@@ -165,12 +172,14 @@ DeletionResult DeleteForGood(int folder, const FileToDelete& file, const struct 
     std::optional<SetAsideFolder> asideFolder;
     int asideIn = folder;
     std::string aside = MoveAsideUnderPrivateName(folder, file.name);
+    std::string asidePath = PathIn(file.holder, aside);
     if (aside.empty() && errno == ENAMETOOLONG) {
         asideFolder.emplace(folder);
         if (asideFolder->Fd() < 0)
             return {DeletionOutcome::Failed, asideFolder->Error()};
         asideIn = asideFolder->Fd();
         aside = file.name;
+        asidePath = PathIn(PathIn(file.holder, asideFolder->Name()), aside);
         if (renameat(folder, file.name.c_str(), asideIn, aside.c_str()) != 0)
             aside.clear();
     }
@@ -186,18 +195,18 @@ DeletionResult DeleteForGood(int folder, const FileToDelete& file, const struct 
         if (unlinkat(asideIn, aside.c_str(), 0) == 0)
             return {};
         DeletionResult refused(DeletionOutcome::Failed, errno);
-        PutBackInto(refused, asideIn, aside, folder, file.name, file.holder);
+        PutBackInto(refused, asideIn, aside, asidePath, folder, file);
         return refused;
     }
     DeletionResult changed(DeletionOutcome::Changed);
-    PutBackInto(changed, asideIn, aside, folder, file.name, file.holder);
+    PutBackInto(changed, asideIn, aside, asidePath, folder, file);
     return changed;
 }
 
 // The trash move is itself the step that takes the name: nothing waits in the user's folder.
 DeletionResult DeleteToTrash(int folder, const FileToDelete& file, const struct stat& checked)
 {
-    const std::string original = (file.holder == "/" ? std::string() : file.holder) + "/" + file.name;
+    const std::string original = PathIn(file.holder, file.name);
     int error = 0;
     const std::unique_ptr<TrashSlot> slot =
         TrashSlot::Claim(original, static_cast<std::uint64_t>(checked.st_dev), error);
@@ -216,9 +225,8 @@ DeletionResult DeleteToTrash(int folder, const FileToDelete& file, const struct 
         return {};
     }
     DeletionResult changed(DeletionOutcome::Changed);
-    PutBackInto(changed, AT_FDCWD, slot->Path(), folder, file.name, file.holder);
-    if (changed.keptAs.empty() && fstatat(AT_FDCWD, slot->Path().c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0)
-        slot->Keep(); // could not move at all: in the trash with its info, not hidden
+    if (!PutBackInto(changed, AT_FDCWD, slot->Path(), slot->Path(), folder, file))
+        slot->Keep(); // in the trash with its info, restorable
     return changed;
 }
 

@@ -27,8 +27,10 @@ enum class DeletionOutcome {
 struct DeletionResult
 {
     DeletionOutcome outcome = DeletionOutcome::Deleted;
-    int error = 0;      // the system's reason (an errno) when Failed
-    std::string keptAs; // when its name was taken meanwhile, the name beside it the file now has
+    int error = 0; // the system's reason (an errno) when Failed
+    // Where the file stands when a deletion moved it and could not put it back under its own name:
+    // beside it (its name was taken meanwhile), or where the system left it.
+    std::string keptAs;
     DeletionResult() = default;
     DeletionResult(DeletionOutcome o, int e = 0) : outcome(o), error(e) {} // NOLINT(google-explicit-constructor)
     operator DeletionOutcome() const noexcept { return outcome; }          // NOLINT(google-explicit-constructor)

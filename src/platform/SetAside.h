@@ -34,6 +34,7 @@ class SetAsideFolder
     // The folder's descriptor, or -1 when it could not be made (Error() holds the errno).
     int Fd() const { return m_fd; }
     int Error() const { return m_error; }
+    const std::string& Name() const { return m_name; }
 
   private:
     int m_folder;

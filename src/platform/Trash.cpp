@@ -298,6 +298,8 @@ std::unique_ptr<TrashSlot> TrashSlot::Claim(const std::string& original, std::ui
         }
         {
             const std::lock_guard<std::mutex> hold(m.lock);
+            if (m.nextSuffix.size() > 100000) // forgetting costs a step or two per name
+                m.nextSuffix.clear();
             std::uint64_t& next = m.nextSuffix[key];
             if (next == suffix) // else another thread moved it on meanwhile
                 next = suffix == 0 ? 2 : !taken ? suffix + 1 : suffix < 1000 ? RandomSuffixBase(m) : suffix + 7919;

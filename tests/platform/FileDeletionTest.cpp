@@ -104,6 +104,11 @@ const Meanwhile kMeanwhile[] = {
      true},
 };
 
+void PrintTo(const Meanwhile& m, std::ostream* os)
+{
+    *os << m.what;
+}
+
 // The file systems the table runs on: the local one of the temporary folder, and a folder of it
 // served by an rclone mount (FUSE: no no-replace rename, no hard links).
 enum class Where {
