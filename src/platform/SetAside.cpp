@@ -55,6 +55,21 @@ std::string NameAt(NameSource& s, bool advance)
     return std::string(kPrefix) + s.token + "-" + std::to_string(n);
 }
 
+std::atomic<bool>& PlainRenamesOnly()
+{
+    static std::atomic<bool> only{false};
+    return only;
+}
+
+bool RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const std::string& to)
+{
+    if (PlainRenamesOnly()) {
+        errno = EINVAL;
+        return false;
+    }
+    return renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
 std::function<void(const std::string&)>& PutBackReport()
 {
     static std::function<void(const std::string&)> report;
@@ -62,6 +77,11 @@ std::function<void(const std::string&)>& PutBackReport()
 }
 
 } // namespace
+
+void SetPlainRenamesOnly(bool only)
+{
+    PlainRenamesOnly() = only;
+}
 
 void SetPutBackReport(std::function<void(const std::string& hostPath)> report)
 {
@@ -123,7 +143,7 @@ std::string MoveAsideUnderPrivateName(int folder, const std::string& name)
             errno = ENAMETOOLONG;
             return {};
         }
-        if (renameat2(folder, name.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) == 0)
+        if (RenameNoReplace(folder, name, folder, aside))
             return aside;
         if (errno == EEXIST)
             continue;
@@ -189,11 +209,11 @@ SetAsideFolder::~SetAsideFolder()
 
 bool MoveWithoutReplacing(int fromFolder, const std::string& from, int toFolder, const std::string& to)
 {
-    if (renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (RenameNoReplace(fromFolder, from, toFolder, to))
         return true;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         return false;
-    if (linkat(fromFolder, from.c_str(), toFolder, to.c_str(), 0) == 0) {
+    if (!PlainRenamesOnly() && linkat(fromFolder, from.c_str(), toFolder, to.c_str(), 0) == 0) {
         if (unlinkat(fromFolder, from.c_str(), 0) == 0)
             return true;
         const int error = errno;
@@ -201,6 +221,8 @@ bool MoveWithoutReplacing(int fromFolder, const std::string& from, int toFolder,
         errno = error;
         return false;
     }
+    if (PlainRenamesOnly())
+        errno = EPERM;
     switch (errno) {
     case EEXIST:
     case ENOENT:

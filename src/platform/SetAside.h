@@ -76,6 +76,9 @@ void ReportPutBack(const std::string& folder, const std::vector<PutBackPlace>& p
 // shortened at a character boundary so that the whole takes at most maxBytes.
 std::string NameWithInsert(const std::string& name, const std::string& insert, std::size_t maxBytes = 255);
 
+// Tests only: moves behave as on a file system without no-replace renames or hard links.
+void SetPlainRenamesOnly(bool only);
+
 // Tests only: the private name the next file of that name set aside by this process tries first.
 std::string UpcomingSetAsideName(const std::string& name);
 

@@ -110,10 +110,12 @@ void PrintTo(const Meanwhile& m, std::ostream* os)
 }
 
 // The file systems the table runs on: the local one of the temporary folder, and a folder of it
-// served by an rclone mount (FUSE: no no-replace rename, no hard links).
+// served by an rclone mount (FUSE: no no-replace rename, no hard links), and the local one as if
+// it had neither, where FUSE is missing.
 enum class Where {
     Local,
     RcloneMount,
+    PlainRenamesOnly, // the local one, its no-replace renames and hard links refused as FUSE refuses them
 };
 
 // Everything in a folder, links not followed, with the contents of the files.
@@ -152,6 +154,7 @@ TEST_P(DeletionMeanwhile, OnlyTheCheckedFileGoesAndNothingIsReplaced)
             GTEST_SKIP() << "no rclone mount here: " << mount->Why();
         root /= "mount";
     }
+    SetPlainRenamesOnly(where == Where::PlainRenamesOnly);
     // The home trash on the files' own file system.
     qvtest::ScopedEnv data("XDG_DATA_HOME", (root / "data").string());
     const fs::path folder = root / "photos";
@@ -191,6 +194,7 @@ TEST_P(DeletionMeanwhile, OnlyTheCheckedFileGoesAndNothingIsReplaced)
     const DeletionResult result = DeleteCheckedFile(file, toTrash);
     SetDeletionCheckHook(nullptr);
     SetDeletionMovedHook(nullptr);
+    SetPlainRenamesOnly(false);
 
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(result.outcome, m.outcome);
@@ -215,14 +219,17 @@ TEST_P(DeletionMeanwhile, OnlyTheCheckedFileGoesAndNothingIsReplaced)
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeletionMeanwhile,
                          ::testing::Combine(::testing::ValuesIn(kMeanwhile), ::testing::Bool(),
-                                            ::testing::Values(Where::Local, Where::RcloneMount)),
+                                            ::testing::Values(Where::Local, Where::RcloneMount,
+                                                              Where::PlainRenamesOnly)),
                          [](const auto& param) {
                              std::string name = std::get<0>(param.param).what;
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c)))
                                      c = '_';
                              return name + (std::get<1>(param.param) ? "_to_trash" : "_for_good") +
-                                    (std::get<2>(param.param) == Where::RcloneMount ? "_on_an_rclone_mount" : "");
+                                    (std::get<2>(param.param) == Where::RcloneMount        ? "_on_an_rclone_mount"
+                                     : std::get<2>(param.param) == Where::PlainRenamesOnly ? "_with_plain_renames_only"
+                                                                                           : "");
                          });
 
 } // namespace
