@@ -6,6 +6,7 @@
 #include "platform/DriveTable.h"
 #include "platform/FileDeletion.h"
 
+#include "util/CatalogFiles.h"
 #include "util/FakeDrive.h"
 #include "util/FileBytes.h"
 #include "util/ScopedEnv.h"
@@ -27,29 +28,13 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using qvtest::FilesOf;
 
 namespace {
 
 constexpr int kFolders = 40;
 constexpr int kNames = 50; // each name stands in every folder
 constexpr int kRuns = 6;
-
-std::string Rel(const std::string& drivePath)
-{
-    std::string rel = drivePath.substr(3);
-    for (char& ch : rel)
-        if (ch == '\\')
-            ch = '/';
-    return rel;
-}
-
-void FilesOf(TTWFolderNode* folder, std::vector<TTWFileNode*>& out)
-{
-    for (TTWFileNode* f = folder->FirstFile; f; f = f->Next)
-        out.push_back(f);
-    for (TTWFolderNode* child = folder->FirstChild; child; child = child->Next)
-        FilesOf(child, out);
-}
 
 // The Path= of a .trashinfo, undoing the escapes of the characters these tests use.
 std::string InfoPath(const fs::path& info)
@@ -167,9 +152,9 @@ TEST_P(DeletionKilled, LeavesNothingHiddenAfterTheNextRefresh)
         FilesOf(root->RootFolder, after);
         std::set<std::string> cataloged;
         for (TTWFileNode* f : after) {
-            ASSERT_TRUE(files.count(Rel(f->GetFullPath()))) << f->GetFullPath();
+            ASSERT_TRUE(files.count(qvtest::RelToC(f->GetFullPath()))) << f->GetFullPath();
             if (!f->Missing)
-                cataloged.insert(Rel(f->GetFullPath()));
+                cataloged.insert(qvtest::RelToC(f->GetFullPath()));
         }
         EXPECT_EQ(cataloged, onDisk);
         std::cout << "[ NOTE     ] " << (WIFSIGNALED(status) ? "killed" : "finished") << " with "

@@ -5,6 +5,7 @@
 #include "engine/tree/TTWRootNode.h"
 #include "platform/DriveTable.h"
 
+#include "util/CatalogFiles.h"
 #include "util/FakeDrive.h"
 #include "util/FileBytes.h"
 #include "util/ScopedEnv.h"
@@ -28,6 +29,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using qvtest::FilesOf;
 
 namespace {
 
@@ -135,23 +137,6 @@ std::multiset<std::string> Trashed(const fs::path& folder)
         if (e.is_regular_file() && e.path().parent_path().filename() == "files")
             out.insert(qvtest::ReadFileBytes(e.path()));
     return out;
-}
-
-void FilesOf(TTWFolderNode* folder, std::vector<TTWFileNode*>& out)
-{
-    for (TTWFileNode* f = folder->FirstFile; f; f = f->Next)
-        out.push_back(f);
-    for (TTWFolderNode* child = folder->FirstChild; child; child = child->Next)
-        FilesOf(child, out);
-}
-
-std::string Rel(const std::string& drivePath)
-{
-    std::string rel = drivePath.substr(3);
-    for (char& ch : rel)
-        if (ch == '\\')
-            ch = '/';
-    return rel;
 }
 
 void Replace(const fs::path& path, const std::function<void()>& by)
@@ -352,7 +337,7 @@ TEST_P(DeletionOnChangedDisk, TakesOnlyTheMarkedUnchangedRegularFiles)
     std::vector<TTWFileNode*> marked;
     for (TTWFileNode* f : entries)
         for (const char* path : c.marked)
-            if (Rel(f->GetFullPath()) == path) {
+            if (qvtest::RelToC(f->GetFullPath()) == path) {
                 f->Marked = true;
                 marked.push_back(f);
             }
@@ -444,7 +429,7 @@ TEST_P(DeletionOnChangedDisk, TakesOnlyTheMarkedUnchangedRegularFiles)
         struct stat st
         {
         };
-        const bool onDisk = lstat((drive / Rel(f->GetFullPath())).c_str(), &st) == 0;
+        const bool onDisk = lstat((drive / qvtest::RelToC(f->GetFullPath())).c_str(), &st) == 0;
         if (!failed)
             EXPECT_EQ(f->Missing, !onDisk) << f->GetFullPath();
         else
