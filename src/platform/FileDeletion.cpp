@@ -138,15 +138,21 @@ bool InodesMayChange(int folder)
     }
 }
 
+bool SameTime(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 // Whether what moved is what was checked. Where inode numbers do not survive a rename, the
-// device, size and modification time to the nanosecond must do: a new version saved by another
-// program has a time of its own.
+// device, size, modification time and change time must do: a new version saved by another
+// program has times of its own. A file system that changes either time in a rename refuses
+// rather than take a file that may be another.
 bool SameFile(const struct stat& checked, const struct stat& moved, int folder)
 {
     if (!S_ISREG(moved.st_mode) || moved.st_dev != checked.st_dev || moved.st_size != checked.st_size ||
-        moved.st_mtim.tv_sec != checked.st_mtim.tv_sec || moved.st_mtim.tv_nsec != checked.st_mtim.tv_nsec)
+        !SameTime(moved.st_mtim, checked.st_mtim))
         return false;
-    return moved.st_ino == checked.st_ino || InodesMayChange(folder);
+    return moved.st_ino == checked.st_ino || (SameTime(moved.st_ctim, checked.st_ctim) && InodesMayChange(folder));
 }
 
 std::string PathIn(const std::string& folder, const std::string& name)
