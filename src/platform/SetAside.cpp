@@ -22,7 +22,7 @@ namespace {
 constexpr std::string_view kPrefix = ".qv-deleting-";
 
 // A token drawn anew in each process (a forked child included), so that processes whose ids
-// repeat, as in containers, still pick names of their own; mkdir's exclusiveness settles the rest.
+// repeat, as in containers, still pick names of their own; a name found taken is passed over.
 struct NameSource
 {
     std::mutex lock;
@@ -97,10 +97,10 @@ void ReportPutBack(const std::string& folder, const std::vector<PutBackPlace>& p
 
 namespace {
 
-bool IsHexOrDash(std::string_view text)
+bool IsHex(std::string_view text, bool dashes)
 {
     for (const char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-'))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (dashes && c == '-')))
             return false;
     return !text.empty();
 }
@@ -111,14 +111,17 @@ std::optional<std::string> OwnNameOf(std::string_view privateName)
     if (privateName.substr(0, kPrefix.size()) != kPrefix)
         return std::nullopt;
     const std::string_view rest = privateName.substr(kPrefix.size());
-    if (rest.size() < 20 || rest[16] != '-' || !IsHexOrDash(rest.substr(0, 16)))
+    if (rest.size() < 20 || rest[16] != '-' || !IsHex(rest.substr(0, 16), false))
         return std::nullopt;
     std::size_t at = 17;
     while (at < rest.size() && rest[at] >= '0' && rest[at] <= '9')
         ++at;
     if (at == 17 || at + 1 >= rest.size() || rest[at] != '-')
         return std::nullopt;
-    return std::string(rest.substr(at + 1));
+    const std::string_view own = rest.substr(at + 1);
+    if (own == "." || own == "..")
+        return std::nullopt;
+    return std::string(own);
 }
 
 } // namespace
@@ -127,7 +130,7 @@ bool IsSetAsideName(std::string_view name)
 {
     if (name.size() <= kPrefix.size() || name.substr(0, kPrefix.size()) != kPrefix)
         return false;
-    return IsHexOrDash(name.substr(kPrefix.size())) || OwnNameOf(name).has_value();
+    return IsHex(name.substr(kPrefix.size()), true) || OwnNameOf(name).has_value();
 }
 
 std::string UpcomingSetAsideName(const std::string& name)
