@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache lld
     zlib1g-dev libjpeg62-turbo-dev libgif-dev libblkid-dev
     libgtest-dev libgmock-dev
-    e2fsprogs clang-format
+    e2fsprogs clang-format rclone fuse3
     qt6-base-dev libgl-dev fonts-arphic-uming
     xvfb xauth x11-apps x11-utils imagemagick xdotool openbox strace desktop-file-utils
     qt6-translations-l10n

@@ -7,6 +7,7 @@ set(QV_TEST_COSTS
     HostileFilesTest 10
     ProgramSmokeTest 8
     HomeFolderSmokeTest 8
+    DeletionKilledTest 3
     AnalysisDifferentialTest 3
     EndToEndTest 3
 )

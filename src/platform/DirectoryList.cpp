@@ -3,6 +3,7 @@
 #include "platform/AsciiText.h"
 #include "platform/DriveTable.h"
 #include "platform/HostPath.h"
+#include "platform/SetAside.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -149,27 +150,48 @@ std::optional<std::vector<DirEntry>> ListDirectory(std::string_view drivePath)
     const FolderMounts mounts = MountsIn(fd, *host);
     std::vector<DirEntry> entries;
     std::vector<DirEntry> dots;
+    std::vector<std::string> setAside;
     const bool root = IsDriveRoot(drivePath);
-    while (const dirent* d = readdir(dir.get())) {
-        const std::string_view name = d->d_name;
-        const bool dot = name == "." || name == "..";
-        if ((dot && root) || !WindowsCanHold(name))
-            continue;
-        // Passed over before it is looked at, so that listing a folder never reaches another medium.
-        if (!dot && std::find(mounts.passedOver.begin(), mounts.passedOver.end(), name) != mounts.passedOver.end())
-            continue;
-        struct stat st
-        {
-        };
-        if (fstatat(dirfd(dir.get()), d->d_name, &st, 0) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
-            continue;
-        // Nothing on a pseudo file system (reached through a link) is a file or folder.
-        if (static_cast<std::uint64_t>(st.st_dev) != mounts.device &&
-            mounts.table->OnPseudoFileSystem(static_cast<std::uint64_t>(st.st_dev)))
-            continue;
-        DirEntry e = EntryFromStat(std::string(name), st);
-        e.link = IsLink(dirfd(dir.get()), *d);
-        (dot ? dots : entries).push_back(std::move(e));
+    for (bool again = true; again;) {
+        again = false;
+        while (const dirent* d = readdir(dir.get())) {
+            const std::string_view name = d->d_name;
+            const bool dot = name == "." || name == "..";
+            if ((dot && root) || !WindowsCanHold(name))
+                continue;
+            if (IsSetAsideName(name)) {
+                setAside.emplace_back(name);
+                continue;
+            }
+            // Passed over before it is looked at, so that listing a folder never reaches another medium.
+            if (!dot && std::find(mounts.passedOver.begin(), mounts.passedOver.end(), name) != mounts.passedOver.end())
+                continue;
+            struct stat st
+            {
+            };
+            if (fstatat(dirfd(dir.get()), d->d_name, &st, 0) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+                continue;
+            // Nothing on a pseudo file system (reached through a link) is a file or folder.
+            if (static_cast<std::uint64_t>(st.st_dev) != mounts.device &&
+                mounts.table->OnPseudoFileSystem(static_cast<std::uint64_t>(st.st_dev)))
+                continue;
+            DirEntry e = EntryFromStat(std::string(name), st);
+            e.link = IsLink(dirfd(dir.get()), *d);
+            (dot ? dots : entries).push_back(std::move(e));
+        }
+        // What a deletion that was stopped set aside goes back under its name and is listed with the
+        // rest; a set-aside name itself never is.
+        std::vector<PutBackPlace> placed;
+        for (const std::string& name : setAside)
+            PutBackSetAside(dirfd(dir.get()), name, placed);
+        setAside.clear();
+        if (!placed.empty()) {
+            ReportPutBack(*host, placed);
+            entries.clear();
+            dots.clear();
+            rewinddir(dir.get());
+            again = true;
+        }
     }
     std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
         const int c = CompareTextAscii(a.name, b.name);

@@ -2,12 +2,15 @@
 
 #include "platform/DirectoryList.h"
 #include "platform/HostPath.h"
+#include "platform/SetAside.h"
 #include "platform/Trash.h"
 
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <optional>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -15,10 +18,24 @@ namespace qv {
 
 namespace {
 
-std::function<void(const std::string&, const std::string&)>& CheckHook()
+using Hook = std::function<void(const std::string&, const std::string&)>;
+
+Hook& CheckHook()
 {
-    static std::function<void(const std::string&, const std::string&)> hook;
+    static Hook hook;
     return hook;
+}
+
+Hook& MovedHook()
+{
+    static Hook hook;
+    return hook;
+}
+
+void Moved(const FileToDelete& file)
+{
+    if (MovedHook())
+        MovedHook()(file.holder, file.name);
 }
 
 class Descriptor
@@ -44,7 +61,7 @@ class Descriptor
     int m_fd;
 };
 
-DeletionOutcome WalkError(int error)
+DeletionResult WalkError(int error)
 {
     switch (error) {
     case ENOENT:
@@ -53,23 +70,27 @@ DeletionOutcome WalkError(int error)
     case ELOOP:
         return DeletionOutcome::NotRegular;
     default:
-        return DeletionOutcome::Failed;
+        return {DeletionOutcome::Failed, error};
     }
 }
 
 // Opens the folder that holds the file, component by component from the root, never through a
 // link; checks on the way that the folder it must lie in is on its device.
-DeletionOutcome OpenHolder(const FileToDelete& file, Descriptor& folder)
+DeletionResult OpenHolder(const FileToDelete& file, Descriptor& folder)
 {
     folder.Reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folder.Get() < 0)
-        return DeletionOutcome::Failed;
+        return {DeletionOutcome::Failed, errno};
     const auto onItsDevice = [&] {
-        struct stat st
-        {
-        };
-        return file.topDevice == 0 ||
-               (fstat(folder.Get(), &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == file.topDevice);
+        if (file.topDevice == 0)
+            return true;
+        if (file.topFsid == 0 && file.topMountId == 0) {
+            struct stat st
+            {
+            };
+            return fstat(folder.Get(), &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == file.topDevice;
+        }
+        return SameMedium({file.topDevice, file.topFsid, file.topMountId}, MediumIdentityOf(folder.Get()));
     };
     std::size_t pos = 1;
     if (file.topLength <= 1 && !onItsDevice())
@@ -92,27 +113,127 @@ DeletionOutcome OpenHolder(const FileToDelete& file, Descriptor& folder)
     return DeletionOutcome::Deleted;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b)
+// File systems that may give a file another inode number when it is renamed: FUSE (many cloud
+// and NAS folders), network file systems, and overlays that copy a file up.
+bool InodesMayChange(int folder)
 {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
-std::string PrivateName()
-{
-    static std::atomic<unsigned> counter{0};
-    return ".qv-deleting-" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
-}
-
-// Moves the entry aside under a private name; a file system without RENAME_NOREPLACE takes a
-// plain rename, which can only replace a private name nobody else uses.
-bool MoveAside(int folder, const std::string& name, const std::string& aside)
-{
-    if (renameat2(folder, name.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
+    struct statfs fs
+    {
+    };
+    if (fstatfs(folder, &fs) != 0)
         return false;
-    return renameat(folder, name.c_str(), folder, aside.c_str()) == 0;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case FUSE_SUPER_MAGIC:
+    case NFS_SUPER_MAGIC:
+    case SMB_SUPER_MAGIC:
+    case 0xFF534D42ul: // CIFS
+    case 0xFE534D42ul: // SMB2
+    case V9FS_MAGIC:
+    case CEPH_SUPER_MAGIC:
+    case AFS_SUPER_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether what moved is what was checked. Where inode numbers do not survive a rename, the
+// device, size, modification time and change time must do: a new version saved by another
+// program has times of its own. A file system that changes either time in a rename refuses
+// rather than take a file that may be another.
+bool SameFile(const struct stat& checked, const struct stat& moved, int folder)
+{
+    if (!S_ISREG(moved.st_mode) || moved.st_dev != checked.st_dev || moved.st_size != checked.st_size ||
+        !SameTime(moved.st_mtim, checked.st_mtim))
+        return false;
+    return moved.st_ino == checked.st_ino || (SameTime(moved.st_ctim, checked.st_ctim) && InodesMayChange(folder));
+}
+
+std::string PathIn(const std::string& folder, const std::string& name)
+{
+    return (folder == "/" ? std::string() : folder) + "/" + name;
+}
+
+// Puts back what moved from the name and does not go. Where it stands then is noted when that is
+// not its own name: beside it, or, when the system let it move nowhere, still where it went.
+// False in that last case.
+bool PutBackInto(DeletionResult& result, int fromFolder, const std::string& from, const std::string& fromPath,
+                 int folder, const FileToDelete& file)
+{
+    const std::string now = PutBack(fromFolder, from, folder, file.name);
+    if (now != file.name)
+        result.keptAs = now.empty() ? fromPath : PathIn(file.holder, now);
+    return !now.empty();
+}
+
+DeletionResult DeleteForGood(int folder, const FileToDelete& file, const struct stat& checked)
+{
+    // Beside itself under a private name; a name too long for one goes into a private folder.
+    std::optional<SetAsideFolder> asideFolder;
+    int asideIn = folder;
+    std::string aside = MoveAsideUnderPrivateName(folder, file.name);
+    std::string asidePath = PathIn(file.holder, aside);
+    if (aside.empty() && errno == ENAMETOOLONG) {
+        asideFolder.emplace(folder);
+        if (asideFolder->Fd() < 0)
+            return {DeletionOutcome::Failed, asideFolder->Error()};
+        asideIn = asideFolder->Fd();
+        aside = file.name;
+        asidePath = PathIn(PathIn(file.holder, asideFolder->Name()), aside);
+        if (renameat(folder, file.name.c_str(), asideIn, aside.c_str()) != 0)
+            aside.clear();
+    }
+    if (aside.empty()) {
+        const int error = errno;
+        return error == ENOENT ? DeletionResult(DeletionOutcome::Gone) : DeletionResult(DeletionOutcome::Failed, error);
+    }
+    Moved(file);
+    struct stat moved
+    {
+    };
+    if (fstatat(asideIn, aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(checked, moved, folder)) {
+        if (unlinkat(asideIn, aside.c_str(), 0) == 0)
+            return {};
+        DeletionResult refused(DeletionOutcome::Failed, errno);
+        PutBackInto(refused, asideIn, aside, asidePath, folder, file);
+        return refused;
+    }
+    DeletionResult changed(DeletionOutcome::Changed);
+    PutBackInto(changed, asideIn, aside, asidePath, folder, file);
+    return changed;
+}
+
+// The trash move is itself the step that takes the name: nothing waits in the user's folder.
+DeletionResult DeleteToTrash(int folder, const FileToDelete& file, const struct stat& checked)
+{
+    const std::string original = PathIn(file.holder, file.name);
+    int error = 0;
+    const std::unique_ptr<TrashSlot> slot =
+        TrashSlot::Claim(original, static_cast<std::uint64_t>(checked.st_dev), error);
+    if (!slot)
+        return {DeletionOutcome::Failed, error};
+    if (!MoveWithoutReplacing(folder, file.name, AT_FDCWD, slot->Path())) {
+        error = errno;
+        return error == ENOENT ? DeletionResult(DeletionOutcome::Gone) : DeletionResult(DeletionOutcome::Failed, error);
+    }
+    Moved(file);
+    struct stat moved
+    {
+    };
+    if (fstatat(AT_FDCWD, slot->Path().c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(checked, moved, folder)) {
+        slot->Keep();
+        return {};
+    }
+    DeletionResult changed(DeletionOutcome::Changed);
+    if (!PutBackInto(changed, AT_FDCWD, slot->Path(), slot->Path(), folder, file))
+        slot->Keep(); // in the trash with its info, restorable
+    return changed;
 }
 
 DeletionOutcome DeleteOne(const std::string& drivePath, bool toTrash)
@@ -134,20 +255,20 @@ DeletionOutcome DeleteOne(const std::string& drivePath, bool toTrash)
 
 } // namespace
 
-DeletionOutcome DeleteCheckedFile(const FileToDelete& file, bool toTrash)
+DeletionResult DeleteCheckedFile(const FileToDelete& file, bool toTrash)
 {
     if (file.holder.empty() || file.holder[0] != '/' || file.name.empty() || file.name == "." || file.name == ".." ||
         file.name.find('/') != std::string::npos)
         return DeletionOutcome::NotRegular;
     Descriptor folder;
-    if (const DeletionOutcome walked = OpenHolder(file, folder); walked != DeletionOutcome::Deleted)
+    if (DeletionResult walked = OpenHolder(file, folder); walked.outcome != DeletionOutcome::Deleted)
         return walked;
 
     struct stat checked
     {
     };
     if (fstatat(folder.Get(), file.name.c_str(), &checked, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? DeletionOutcome::Gone : DeletionOutcome::Failed;
+        return errno == ENOENT ? DeletionResult(DeletionOutcome::Gone) : DeletionResult(DeletionOutcome::Failed, errno);
     if (!S_ISREG(checked.st_mode))
         return DeletionOutcome::NotRegular;
     const DirEntry entry = EntryFromStat(file.name, checked);
@@ -156,29 +277,9 @@ DeletionOutcome DeleteCheckedFile(const FileToDelete& file, bool toTrash)
     if (CheckHook())
         CheckHook()(file.holder, file.name);
 
-    // From here on only what was checked may go: whatever has the name is taken aside in one
-    // step and looked at there, where nobody else writes.
-    const std::string aside = PrivateName();
-    if (!MoveAside(folder.Get(), file.name, aside))
-        return errno == ENOENT ? DeletionOutcome::Gone : DeletionOutcome::Failed;
-    struct stat moved
-    {
-    };
-    const bool same =
-        fstatat(folder.Get(), aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(moved, checked);
-    const auto putBack = [&] { MoveWithoutReplacing(folder.Get(), aside, folder.Get(), file.name); };
-    if (!same) {
-        putBack();
-        return DeletionOutcome::Changed;
-    }
-    const std::string original = (file.holder == "/" ? std::string() : file.holder) + "/" + file.name;
-    const bool gone =
-        toTrash ? MoveToTrashAt(folder.Get(), aside, original) : unlinkat(folder.Get(), aside.c_str(), 0) == 0;
-    if (!gone) {
-        putBack();
-        return DeletionOutcome::Failed;
-    }
-    return DeletionOutcome::Deleted;
+    // From here on only what was checked may go: whatever has the name is taken in one step to
+    // where nobody else writes, and looked at there.
+    return toTrash ? DeleteToTrash(folder.Get(), file, checked) : DeleteForGood(folder.Get(), file, checked);
 }
 
 bool DeleteFiles(const std::vector<std::string>& drivePaths, bool toTrash)
@@ -192,6 +293,11 @@ bool DeleteFiles(const std::vector<std::string>& drivePaths, bool toTrash)
 void SetDeletionCheckHook(std::function<void(const std::string& holder, const std::string& name)> hook)
 {
     CheckHook() = std::move(hook);
+}
+
+void SetDeletionMovedHook(std::function<void(const std::string& holder, const std::string& name)> hook)
+{
+    MovedHook() = std::move(hook);
 }
 
 } // namespace qv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 // The freedesktop.org trash: a file on the home trash's file system goes to
@@ -19,8 +21,29 @@ bool MoveToTrash(const std::string& hostPath);
 // rename: whatever has the name then is what goes.
 bool MoveToTrashAt(int folderFd, const std::string& name, const std::string& original);
 
-// renameat2() that never replaces what is at the target; on a file system without the flag, a
-// hard link then the old name dropped, which is atomic only for a name nobody else uses.
-bool MoveWithoutReplacing(int fromFolder, const std::string& from, int toFolder, const std::string& to);
+// A place claimed in the trash of the file system a file is on, for the file at original (an
+// absolute host path): its .trashinfo is written, and its name in files/ was free. A name met
+// before in the session is not looked for again from the start: choosing costs a step or two
+// whatever the trash holds. The info file goes with the object unless the file was put in.
+class TrashSlot
+{
+  public:
+    // Nothing, with the errno in error, when the file system has no usable trash.
+    static std::unique_ptr<TrashSlot> Claim(const std::string& original, std::uint64_t device, int& error);
+    ~TrashSlot();
+    TrashSlot(const TrashSlot&) = delete;
+    TrashSlot& operator=(const TrashSlot&) = delete;
+
+    // The absolute path the file is to have in files/.
+    const std::string& Path() const { return m_path; }
+    // The file is in: its info file stays.
+    void Keep() { m_kept = true; }
+
+  private:
+    TrashSlot() = default;
+    std::string m_path;
+    std::string m_infoPath;
+    bool m_kept = false;
+};
 
 } // namespace qv

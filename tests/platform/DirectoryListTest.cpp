@@ -2,14 +2,18 @@
 #include "platform/DriveTable.h"
 #include "platform/FileSystem.h"
 #include "platform/InputFile.h"
+#include "platform/SetAside.h"
 #include "platform/StreamErrors.h"
 
 #include "util/FakeDrive.h"
+#include "util/FileBytes.h"
 #include "util/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,4 +192,43 @@ TEST_F(DirectoryListTest, InputFileOpensOnlyRegularFiles)
             EXPECT_EQ(std::string(e.what()), std::string("无法打开文件 ") + bad);
         }
     }
+}
+
+// A deletion killed half way left files set aside: the listing puts each back under its name, or
+// beside it when the name was taken since (and says where), and never lists a set-aside name.
+// One whose deletion still runs (its folder locked) is left alone.
+TEST_F(DirectoryListTest, WhatAStoppedDeletionSetAsideGoesBackAndIsListed)
+{
+    c.write("Pics/.qv-deleting-0123456789abcdef-7/a.jpg", "a");
+    c.write("Pics/.qv-deleting-0123456789abcdef-7/b.jpg", "old b");
+    c.write("Pics/b.jpg", "new b");
+    c.write("Pics/.qv-deleting-4242-0", "unknown name");
+    c.write("Pics/.qv-deleting-0123456789abcdef-3-d.jpg", "d");
+    c.write("Pics/.qv-deleting-0123456789abcdef-4-e.jpg", "old e");
+    c.write("Pics/e.jpg", "new e");
+    c.write("Pics/.qv-deleting-fedcba9876543210-1/c.jpg", "c");
+    c.write("Pics/.qv-deleting-later.jpg", "a name of the user's");
+    const int live = open((c.path() / "Pics/.qv-deleting-fedcba9876543210-1").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+    std::vector<std::string> reported;
+    SetPutBackReport([&](const std::string& hostPath) { reported.push_back(hostPath); });
+
+    const auto listing = ListDirectory("C:\\Pics");
+    SetPutBackReport(nullptr);
+    close(live);
+
+    ASSERT_TRUE(listing);
+    EXPECT_EQ(Names(*listing),
+              (std::vector<std::string>{".", "..", ".qv-deleting-later.jpg", "a.jpg", "b (未删除).jpg", "b.jpg",
+                                        "d.jpg", "e (未删除).jpg", "e.jpg", "qv-deleting-4242-0"}));
+    EXPECT_EQ(qvtest::ReadFileBytes(c.path() / "Pics/e (未删除).jpg"), "old e");
+    EXPECT_EQ(qvtest::ReadFileBytes(c.path() / "Pics/b (未删除).jpg"), "old b");
+    EXPECT_EQ(qvtest::ReadFileBytes(c.path() / "Pics/b.jpg"), "new b");
+    EXPECT_FALSE(std::filesystem::exists(c.path() / "Pics/.qv-deleting-0123456789abcdef-7"));
+    EXPECT_TRUE(std::filesystem::exists(c.path() / "Pics/.qv-deleting-fedcba9876543210-1/c.jpg"));
+    const std::string pics = std::filesystem::canonical(c.path() / "Pics").string();
+    std::sort(reported.begin(), reported.end());
+    EXPECT_EQ(reported, (std::vector<std::string>{pics + "/b (未删除).jpg", pics + "/e (未删除).jpg",
+                                                  pics + "/qv-deleting-4242-0"}));
 }

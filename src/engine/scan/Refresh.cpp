@@ -5,8 +5,7 @@
 #include "engine/tree/TTWFolderNode.h"
 #include "engine/tree/TTWRootNode.h"
 #include "platform/HostPath.h"
-
-#include <sys/stat.h>
+#include "platform/MediumIdentity.h"
 
 // A refresh is a run: while it is active nothing may free what it walks. Its state returns to
 // stIdle on every way out, also when a location error passes; after an error nothing is
@@ -20,12 +19,8 @@ void TTWRootNode::Refresh(bool raiseErrors)
     qv::StateRun<TTWRootNode> state(*this, stRefreshing);
     if (qv::CheckRootPresence(*this, raiseErrors) && RootFolder) {
         ScannedRealPath = qv::RealFolderPath(RootFolder->GetFullPath()).value_or(std::string());
-        struct stat st
-        {
-        };
-        ScannedDevice = !ScannedRealPath.empty() && stat(ScannedRealPath.c_str(), &st) == 0
-                            ? static_cast<std::uint64_t>(st.st_dev)
-                            : 0;
+        ScannedMedium = ScannedRealPath.empty() ? qv::MediumIdentity{} : qv::MediumIdentityOf(ScannedRealPath);
+        ScannedDevice = ScannedMedium.device;
         RootFolder->Rescan(IncludeSubfolders, true, true);
     }
     state.Finish();

@@ -31,4 +31,5 @@ void TTWRootNode::SetPath(const std::string& path)
     RootFolder->Name = path;
     ScannedRealPath.clear();
     ScannedDevice = 0;
+    ScannedMedium = {};
 }

@@ -8,7 +8,7 @@
 
 #include <unordered_map>
 
-qv::DeletionOutcome TTWFileNode::DeleteFromDisk(bool toTrash) const
+qv::DeletionResult TTWFileNode::DeleteFromDisk(bool toTrash) const
 {
     const TTWRootNode* root = GetRoot();
     if (!root || !root->RootFolder)
@@ -26,6 +26,8 @@ qv::DeletionOutcome TTWFileNode::DeleteFromDisk(bool toTrash) const
     file.name = place.name;
     file.topLength = place.top.size();
     file.topDevice = root->ScannedDevice;
+    file.topFsid = root->ScannedMedium.fsid;
+    file.topMountId = root->ScannedMedium.mountId;
     // The same test by which a rescan keeps an entry's analysis: anything else is another file.
     file.size = Size;
     file.date = Date;
@@ -54,25 +56,27 @@ void TTWCatalog::CollectMarkedFiles(std::vector<TTWFileNode*>& list)
         root->CollectMarkedFiles(list);
 }
 
-std::size_t TTWCatalogManager::DeleteMarkedFiles(bool toTrash,
-                                                 const std::function<void(TTWFileNode&, qv::DeletionOutcome)>& report)
+std::size_t
+TTWCatalogManager::DeleteMarkedFiles(bool toTrash,
+                                     const std::function<void(TTWFileNode&, const qv::DeletionResult&)>& report)
 {
     std::vector<TTWFileNode*> marked;
     for (TTWCatalog* catalog : Catalogs)
         catalog->CollectMarkedFiles(marked);
     // Overlapping cataloged folders list one file twice: it is deleted once, and the second
     // entry shares the outcome rather than reporting the file as gone.
-    std::unordered_map<std::string, qv::DeletionOutcome> done;
+    std::unordered_map<std::string, qv::DeletionResult> done;
     std::size_t refused = 0;
     for (TTWFileNode* file : marked) {
         const std::string path = file->GetFullPath();
         const std::string key = qv::ToExactHostPath(path).value_or(path);
         const auto known = done.find(key);
         const bool first = known == done.end();
-        const qv::DeletionOutcome outcome = first ? file->DeleteFromDisk(toTrash) : known->second;
+        const qv::DeletionResult outcome = first ? file->DeleteFromDisk(toTrash) : known->second;
         if (first)
             done.emplace(key, outcome);
-        const bool went = outcome == qv::DeletionOutcome::Deleted || outcome == qv::DeletionOutcome::Gone;
+        const bool went =
+            outcome.outcome == qv::DeletionOutcome::Deleted || outcome.outcome == qv::DeletionOutcome::Gone;
         if (went)
             file->SetMissing(true);
         if (!first)

@@ -96,9 +96,10 @@ class TTWCatalogManager : public TComponent
     // Deletes the present marked files one by one, each checked as it goes
     // (TTWFileNode::DeleteFromDisk); entries naming one file delete it once and share its
     // outcome. A file deleted or found gone is flagged missing; any other is left as it is and
-    // counted in the result. report, when given, hears each file's outcome right after it.
+    // counted in the result. report, when given, hears each file's outcome right after it (a
+    // handler that takes only the DeletionOutcome is served too).
     std::size_t DeleteMarkedFiles(bool toTrash,
-                                  const std::function<void(TTWFileNode&, qv::DeletionOutcome)>& report = {});
+                                  const std::function<void(TTWFileNode&, const qv::DeletionResult&)>& report = {});
     // Threads that compute matches ahead of the search: -1 (the default) picks a number by the
     // size of the search, 0 computes everything on the calling thread.
     void SetSearchWorkers(int workers) noexcept { m_searchWorkers = workers; }

@@ -39,11 +39,11 @@ class TTWFileNode final : public qv::AnalysisHandlerHolder
     // Deletes the entry's file, to the trash or for good, only when it is still the file the
     // user marked and looked at, checked at the moment it goes: its cataloged folder's drive
     // holds the medium the folder remembers (qv::HoldsCatalogedMedium) and that folder is still
-    // where, and on the device, the last refresh found it; the file's exact name (never a twin
+    // where, and on the medium, the last refresh found it; the file's exact name (never a twin
     // differing in case), with the folder holding it followed through links, lies inside that
     // folder; it is a regular file with the entry's size and date. See qv::DeleteCheckedFile for
     // how the file deleted is the file checked. Flags nothing.
-    qv::DeletionOutcome DeleteFromDisk(bool toTrash) const;
+    qv::DeletionResult DeleteFromDisk(bool toTrash) const;
     // -- analysis (FileAnalysis.cpp) --
     // Computes what is still missing of the CRC-32 and, for a picture, the signature with the
     // picture's size; failures go to OnAnalyzeFileError, a vanished file is flagged missing.

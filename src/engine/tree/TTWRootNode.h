@@ -7,6 +7,7 @@
 #include "engine/tree/TTWCounts.h"
 #include "engine/tree/TTWFolderType.h"
 #include "engine/tree/TTWState.h"
+#include "platform/MediumIdentity.h"
 
 #include <cstdint>
 #include <string>
@@ -78,6 +79,9 @@ class TTWRootNode : public TPersistent, public qv::StateHandlerHolder
     // The device that folder was on then, 0 before: another medium mounted there since holds
     // other files, however alike. Not stored.
     std::uint64_t ScannedDevice = 0;
+    // The rest of that medium's identity then: a file system mounted there since that the system
+    // gave the same device number is told apart by it. Not stored.
+    qv::MediumIdentity ScannedMedium;
     TTWCounts Counts;
     TTWState State = stIdle;
 

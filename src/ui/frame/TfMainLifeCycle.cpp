@@ -3,6 +3,7 @@
 #include "engine/tree/TTWCatalogManager.h"
 #include "platform/DriveTable.h"
 #include "platform/HostPath.h"
+#include "platform/SetAside.h"
 #include "platform/StreamErrors.h"
 #include "support/gWorldGlobal.h"
 #include "ui/about/ShowAboutBox.h"
@@ -165,6 +166,7 @@ void TfMain::changeEvent(QEvent* event)
 
 TfMain::~TfMain()
 {
+    qv::SetPutBackReport(nullptr);
     if (!FormStorage1->Saved())
         qv::SlotGuard([this] { FormStorage1->Save(true); });
     qv::SlotGuard([this] { FormDestroy(this); });

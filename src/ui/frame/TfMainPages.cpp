@@ -1,10 +1,12 @@
 #include "ui/frame/TfMain.h"
 
 #include "engine/tree/TTWCatalogManager.h"
+#include "platform/SetAside.h"
 #include "ui/configure/ConfigurePage.h"
 #include "ui/databases/TDatabasesPage.h"
 #include "ui/frame/StatusBar.h"
 #include "ui/logs/LogPage.h"
+#include "ui/review/DeletionReport.h"
 #include "ui/review/DupeReview.h"
 #include "ui/review/TDupePage.h"
 #include "ui/runs/RunProgress.h"
@@ -79,6 +81,11 @@ void TfMain::BuildTwinsiftPage()
 void TfMain::BuildLogPage()
 {
     pLogs = FillPage<LogPage>(pgLogs, "pLogs");
+    // A refresh puts back what a stopped deletion had set aside; one beside its taken name is named.
+    qv::SetPutBackReport([this](const std::string& hostPath) {
+        if (pLogs)
+            pLogs->LogEvent(PutBackBesideText(hostPath));
+    });
     connect(Commands.taSaveLog, &QAction::triggered, this,
             [this] { qv::SlotGuard([this] { pLogs->taSaveLogExecute(Commands.taSaveLog); }); });
 }

@@ -390,8 +390,8 @@ void TDupeReview::taTWDeleteExecute()
     const std::string path = file->GetFullPath();
     const bool recycle = DeleteToRecycle && DeleteToRecycle();
     // Only the file the entry describes, still as it was, inside its cataloged folder.
-    const qv::DeletionOutcome outcome = file->DeleteFromDisk(recycle);
-    if (outcome != qv::DeletionOutcome::Deleted) {
+    const qv::DeletionResult outcome = file->DeleteFromDisk(recycle);
+    if (outcome.outcome != qv::DeletionOutcome::Deleted) {
         LogLeftInPlace(path, outcome);
         qv::StopWait();
         const std::uint64_t generation = m_generation;
@@ -421,9 +421,9 @@ void TDupeReview::taTWDeleteMarkedExecute()
     // joins the log with the others once the batch is over.
     std::vector<std::string> leftInPlace;
     const std::size_t refused =
-        m_manager.DeleteMarkedFiles(recycle, [&leftInPlace](const TTWFileNode& file, qv::DeletionOutcome outcome) {
-            if (outcome != qv::DeletionOutcome::Deleted)
-                leftInPlace.push_back(LeftInPlaceText(file.GetFullPath(), outcome));
+        m_manager.DeleteMarkedFiles(recycle, [&leftInPlace](const TTWFileNode& file, const qv::DeletionResult& result) {
+            if (result.outcome != qv::DeletionOutcome::Deleted)
+                leftInPlace.push_back(LeftInPlaceText(file.GetFullPath(), result));
         });
     const bool deleted = refused == 0;
     // No pane keeps a picture the batch took, nor goes on loading one: a load under way would
@@ -443,10 +443,10 @@ void TDupeReview::taTWDeleteMarkedExecute()
         AppMessageDlg(kBatchFailedText, qv::MsgDlgType::Error, qv::mbOK);
 }
 
-void TDupeReview::LogLeftInPlace(const std::string& path, qv::DeletionOutcome outcome) const
+void TDupeReview::LogLeftInPlace(const std::string& path, const qv::DeletionResult& result) const
 {
     if (LogEvents)
-        LogEvents({LeftInPlaceText(path, outcome)});
+        LogEvents({LeftInPlaceText(path, result)});
 }
 
 void TDupeReview::NoteDeleteRefused()

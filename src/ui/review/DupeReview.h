@@ -10,6 +10,7 @@
 
 namespace qv {
 enum class DeletionOutcome;
+struct DeletionResult;
 } // namespace qv
 class QTreeWidgetItem;
 class TPicturePanes;
@@ -76,7 +77,7 @@ class TDupeReview : public QObject
     // a batch deletion, which brings dropped rows back.
     void RebuildRows();
     void ShowFocused();
-    void LogLeftInPlace(const std::string& path, qv::DeletionOutcome outcome) const;
+    void LogLeftInPlace(const std::string& path, const qv::DeletionResult& result) const;
     // A delete refused because the focused row is not shown yet says so until the next showing.
     void NoteDeleteRefused();
     void TakeBackNote();

@@ -5,6 +5,7 @@
 #include "engine/tree/TTWRootNode.h"
 #include "platform/DriveTable.h"
 
+#include "util/CatalogFiles.h"
 #include "util/FakeDrive.h"
 #include "util/FileBytes.h"
 #include "util/ScopedEnv.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -27,6 +29,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using qvtest::FilesOf;
 
 namespace {
 
@@ -88,6 +91,9 @@ struct Case
     Trash trash = Trash::None;
     qv::DeletionOutcome outcome = qv::DeletionOutcome::Deleted; // reported for each marked file
     bool otherMedium = false; // another file system mounted on C:\Photos holds a copy of every file
+    // C:\Photos is a file system of its own, and after the scan another one is mounted in its
+    // place, given the same device number where the system allows, with a copy of every file.
+    bool remounted = false;
 };
 
 void Write(const fs::path& path, std::string_view content, fs::file_time_type when = kScanned)
@@ -131,23 +137,6 @@ std::multiset<std::string> Trashed(const fs::path& folder)
         if (e.is_regular_file() && e.path().parent_path().filename() == "files")
             out.insert(qvtest::ReadFileBytes(e.path()));
     return out;
-}
-
-void FilesOf(TTWFolderNode* folder, std::vector<TTWFileNode*>& out)
-{
-    for (TTWFileNode* f = folder->FirstFile; f; f = f->Next)
-        out.push_back(f);
-    for (TTWFolderNode* child = folder->FirstChild; child; child = child->Next)
-        FilesOf(child, out);
-}
-
-std::string Rel(const std::string& drivePath)
-{
-    std::string rel = drivePath.substr(3);
-    for (char& ch : rel)
-        if (ch == '\\')
-            ch = '/';
-    return rel;
 }
 
 void Replace(const fs::path& path, const std::function<void()>& by)
@@ -275,6 +264,16 @@ const Case kCases[] = {
      Trash::None,
      qv::DeletionOutcome::OtherMedium,
      true},
+    {"the cataloged file system mounted anew with an identical copy",
+     {{"Photos/a.jpg", "aaaa"}},
+     {"Photos/a.jpg"},
+     nullptr,
+     {},
+     1,
+     Trash::None,
+     qv::DeletionOutcome::OtherMedium,
+     false,
+     true},
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -314,6 +313,13 @@ TEST_P(DeletionOnChangedDisk, TakesOnlyTheMarkedUnchangedRegularFiles)
     qvtest::ScopedEnv xdg("XDG_DATA_HOME", dataHome.string());
     qv::FakeDriveTableScope table(std::vector<qv::DriveEntry>{qvtest::Drive('C', drive.string(), qv::DRIVE_FIXED)});
 
+    fs::create_directories(drive / "Photos");
+    std::unique_ptr<ScopedMount> photosMount;
+    if (c.remounted) {
+        photosMount = ScopedMount::Tmpfs(drive / "Photos");
+        if (!photosMount->Mounted())
+            GTEST_SKIP() << "mounting is not permitted here";
+    }
     fs::create_directories(drive / "Photos/Inner");
     for (const auto& [path, content] : c.files)
         Write(drive / path, content);
@@ -331,7 +337,7 @@ TEST_P(DeletionOnChangedDisk, TakesOnlyTheMarkedUnchangedRegularFiles)
     std::vector<TTWFileNode*> marked;
     for (TTWFileNode* f : entries)
         for (const char* path : c.marked)
-            if (Rel(f->GetFullPath()) == path) {
+            if (qvtest::RelToC(f->GetFullPath()) == path) {
                 f->Marked = true;
                 marked.push_back(f);
             }
@@ -339,6 +345,29 @@ TEST_P(DeletionOnChangedDisk, TakesOnlyTheMarkedUnchangedRegularFiles)
 
     if (c.change)
         c.change(drive);
+    if (c.remounted) {
+        struct stat scanned
+        {
+        };
+        ASSERT_EQ(stat((drive / "Photos").c_str(), &scanned), 0);
+        // The system hands out the lowest free device number; another test mounting meanwhile
+        // may take it, so a few tries.
+        bool sameDevice = false;
+        for (int attempt = 0; attempt < 20 && !sameDevice; ++attempt) {
+            photosMount.reset();
+            photosMount = ScopedMount::Tmpfs(drive / "Photos");
+            ASSERT_TRUE(photosMount->Mounted());
+            struct stat now
+            {
+            };
+            sameDevice = stat((drive / "Photos").c_str(), &now) == 0 && now.st_dev == scanned.st_dev;
+        }
+        if (!sameDevice)
+            std::cout << "[ NOTE     ] the new file system got another device number\n";
+        fs::create_directories(drive / "Photos/Inner");
+        for (const auto& [path, content] : c.files)
+            Write(drive / path, content);
+    }
     // The same names, sizes and dates, as a backup copied with its dates would have them.
     std::unique_ptr<ScopedMount> otherMedium;
     if (c.otherMedium) {
@@ -363,8 +392,11 @@ TEST_P(DeletionOnChangedDisk, TakesOnlyTheMarkedUnchangedRegularFiles)
     const auto before = Snapshot(drive);
 
     std::vector<qv::DeletionOutcome> outcomes;
-    const std::size_t refused =
-        manager.DeleteMarkedFiles(toTrash, [&](TTWFileNode&, qv::DeletionOutcome o) { outcomes.push_back(o); });
+    const std::size_t refused = manager.DeleteMarkedFiles(toTrash, [&](TTWFileNode&, const qv::DeletionResult& r) {
+        outcomes.push_back(r.outcome);
+        // The system's reason comes with a refusal of the system's, and only then.
+        EXPECT_EQ(r.error != 0, r.outcome == qv::DeletionOutcome::Failed) << r.error;
+    });
     readOnly.clear();
     if (c.trash == Trash::ReadOnly)
         fs::permissions(dataHome / "Trash", fs::perms::owner_all);
@@ -397,7 +429,7 @@ TEST_P(DeletionOnChangedDisk, TakesOnlyTheMarkedUnchangedRegularFiles)
         struct stat st
         {
         };
-        const bool onDisk = lstat((drive / Rel(f->GetFullPath())).c_str(), &st) == 0;
+        const bool onDisk = lstat((drive / qvtest::RelToC(f->GetFullPath())).c_str(), &st) == 0;
         if (!failed)
             EXPECT_EQ(f->Missing, !onDisk) << f->GetFullPath();
         else

@@ -458,7 +458,7 @@ TEST_F(ReviewTest, F6OnAFileChangedSinceTheScanShowsTheBoxAndKeepsTheRow)
     EXPECT_FALSE(files["m02.jpg"]->Missing);
     EXPECT_NE(Row("m02.jpg"), nullptr);
     EXPECT_FALSE(std::filesystem::exists(drive.path() / "data/Trash/files/m02.jpg"));
-    EXPECT_EQ(logged, std::vector<std::string>{" - 未删除：C:\\pics\\m02.jpg（分析后文件已被改变）"});
+    EXPECT_EQ(logged, std::vector<std::string>{" - 未删除：C:\\pics\\m02.jpg（文件在分析后已被修改）"});
 }
 
 // Deleting all marked files on a disk that changed: a marked file removed outside the program
@@ -489,7 +489,7 @@ TEST_F(ReviewTest, DeleteAllMarkedRefusesChangedFilesAndShowsTheBatchBox)
     EXPECT_FALSE(std::filesystem::exists(drive.path() / "data/Trash/files/M01.jpg"));
     EXPECT_FALSE(std::filesystem::exists(drive.path() / "data/Trash/files/m12.jpg"));
     EXPECT_EQ(logged, (std::vector<std::string>{" - 未删除：C:\\pics\\m01.jpg（文件已不存在）",
-                                                " - 未删除：C:\\pics\\m12.jpg（分析后文件已被改变）"}));
+                                                " - 未删除：C:\\pics\\m12.jpg（文件在分析后已被修改）"}));
 }
 
 TEST_F(ReviewTest, CommandsWithoutAFocusedRowDoNothing)
@@ -678,7 +678,7 @@ TEST_P(DeletionRace, NewVersionsSavedDuringTheBatchAreKept)
     EXPECT_EQ(Trashed().size(), recycle ? static_cast<std::size_t>(went) : 0u);
     // Each file left in place is named in the log, as changed since the analysis.
     for (const std::string& line : logged)
-        EXPECT_NE(line.find("（分析后文件已被改变）"), std::string::npos) << line;
+        EXPECT_NE(line.find("（文件在分析后已被修改）"), std::string::npos) << line;
     for (const TTWFileNode* file : marked)
         EXPECT_EQ(file->Missing, !std::count_if(logged.begin(), logged.end(),
                                                 [&](const std::string& line) {

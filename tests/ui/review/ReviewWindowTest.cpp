@@ -177,7 +177,7 @@ TEST_F(ReviewWindow, FilesADeletionLeavesInPlaceAreNamedOnTheLogPage)
     EXPECT_EQ(ui.messages[1].text.rfind("在批量删除文件时", 0), 0u);
     const QStringList lines = w.findChild<QPlainTextEdit*>("memoLogs")->toPlainText().split('\n');
     for (const auto& [name, count] : {std::pair{secondMember, 2}, std::pair{firstMember, 1}}) {
-        const QString line = QString::fromStdString(" - 未删除：C:\\photos\\" + name + "（分析后文件已被改变）");
+        const QString line = QString::fromStdString(" - 未删除：C:\\photos\\" + name + "（文件在分析后已被修改）");
         EXPECT_EQ(lines.filter(line).size(), count) << lines.join('\n').toStdString();
         for (const QString& text : lines.filter(line))
             EXPECT_TRUE(text.endsWith(line) && !text.startsWith(line)) << text.toStdString(); // after its time
