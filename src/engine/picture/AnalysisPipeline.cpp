@@ -47,7 +47,7 @@ std::uint64_t AnalysisPipeline::UsedCount() noexcept
 }
 
 AnalysisPipeline::AnalysisPipeline(unsigned workers, std::size_t aheadBytes, std::size_t aheadFiles)
-    : m_aheadBytes(aheadBytes), m_aheadFiles(std::max<std::size_t>(aheadFiles, 1))
+    : m_aheadBytes(aheadBytes), m_aheadFiles(std::max<std::size_t>(aheadFiles, 1)), m_pool(m_aheadFiles)
 {
     GiveLargeBlocksBack();
     try {
@@ -97,10 +97,23 @@ std::size_t AnalysisPipeline::HeldBytes() const
     return m_bytes;
 }
 
-void AnalysisPipeline::WaitUntilWalkLeft(std::unique_lock<std::mutex>& lock, std::size_t position)
+void AnalysisPipeline::KeepNothing(Freed& freed)
 {
+    m_keepNothing = true;
+    for (FileContentBuffer& buffer : m_pool.Shrink(0)) {
+        m_bytes -= buffer.Memory();
+        freed.push_back(std::move(buffer));
+    }
+}
+
+void AnalysisPipeline::WaitUntilWalkLeft(std::unique_lock<std::mutex>& lock, std::size_t position, Freed& freed)
+{
+    lock.unlock();
+    freed.clear();
+    lock.lock();
     // The walk takes the next file only once it is done with this one.
     m_readerCv.wait(lock, [&] { return m_stop || m_passed > position + 1; });
+    m_keepNothing = false;
 }
 
 void AnalysisPipeline::Add(const TTWFileNode* file, std::string path, AnalysisNeeds needs)
@@ -122,18 +135,35 @@ bool AnalysisPipeline::WantsMore() const
     return !m_stop && m_first + m_items.size() < m_passed + 2 * m_aheadFiles;
 }
 
-void AnalysisPipeline::Release(std::size_t bytes)
+bool AnalysisPipeline::MakeRoom(std::size_t bytes, Freed& freed)
 {
-    m_bytes -= bytes;
+    if (m_bytes + bytes > m_aheadBytes) {
+        const std::size_t reserved = m_bytes - m_pool.Bytes();
+        for (FileContentBuffer& buffer :
+             m_pool.Shrink(m_aheadBytes > reserved + bytes ? m_aheadBytes - reserved - bytes : 0)) {
+            m_bytes -= buffer.Memory();
+            freed.push_back(std::move(buffer));
+        }
+    }
+    return m_bytes + bytes <= m_aheadBytes;
+}
+
+void AnalysisPipeline::Recycle(FileContentBuffer content, std::size_t reserved, Freed& freed)
+{
+    const std::size_t kept = m_pool.Bytes();
+    if (m_keepNothing)
+        freed.push_back(std::move(content));
+    else if (auto left = m_pool.Give(std::move(content)))
+        freed.push_back(std::move(*left));
+    m_bytes = m_bytes - reserved - kept + m_pool.Bytes();
     m_readerCv.notify_one();
 }
 
-void AnalysisPipeline::Pass(Item& item)
+void AnalysisPipeline::Pass(Item& item, Freed& freed)
 {
     if (item.state == State::Read) {
         // Read but not decoded: its content goes at once, and the room kept for its decoding.
-        item.content = {};
-        Release(item.reserved);
+        Recycle(std::move(item.content), item.reserved, freed);
     }
     item.state = State::Passed;
     item.result.reset();
@@ -152,6 +182,7 @@ void AnalysisPipeline::Trim()
 std::optional<PreparedAnalysis> AnalysisPipeline::Take(const TTWFileNode* file, const std::string& path,
                                                        const std::function<void()>& whileWaiting)
 {
+    Freed freed; // after the lock is given up
     std::unique_lock lock(m_mutex);
     if (m_stop)
         return std::nullopt;
@@ -160,7 +191,7 @@ std::optional<PreparedAnalysis> AnalysisPipeline::Take(const TTWFileNode* file, 
         return std::nullopt;
     const std::size_t index = found->second;
     for (std::size_t k = m_passed; k < index; ++k)
-        Pass(At(k));
+        Pass(At(k), freed);
     m_passed = index + 1;
     m_readerCv.notify_one();
 
@@ -177,7 +208,7 @@ std::optional<PreparedAnalysis> AnalysisPipeline::Take(const TTWFileNode* file, 
                 whileWaiting();
             } catch (...) {
                 lock.lock();
-                Pass(item);
+                Pass(item, freed);
                 Trim();
                 throw;
             }
@@ -186,14 +217,13 @@ std::optional<PreparedAnalysis> AnalysisPipeline::Take(const TTWFileNode* file, 
         if (item.state == State::Ready)
             result = std::move(item.result);
     }
-    Pass(item);
+    Pass(item, freed);
     Trim();
     return result;
 }
 
 bool AnalysisPipeline::ReadWhole(InputFile& file, FileContentBuffer& content, const FileStamp& stamp)
 {
-    content = FileContentBuffer(static_cast<std::size_t>(stamp.size));
     std::size_t filled = 0;
     while (filled < content.size()) {
         const std::size_t n = file.Read(content.data() + filled, content.size() - filled);
@@ -236,33 +266,52 @@ void AnalysisPipeline::ReaderLoop() noexcept
         } catch (...) {
             // Cannot be opened: the walk meets the same failure and reports it.
         }
+        Freed freed;
         lock.lock();
         if (!keep) {
             item.busy = false;
+            // The walk reads a large file itself; reading on meanwhile would make two readers.
+            const bool large = file && stamp.size > 0;
+            if (large)
+                KeepNothing(freed);
             if (item.state == State::Reading)
                 item.state = State::Unprepared;
             Trim();
             m_doneCv.notify_all();
-            // The walk reads a large file itself; reading on meanwhile would make two readers.
-            if (file && stamp.size > 0)
-                WaitUntilWalkLeft(lock, index);
+            if (large)
+                WaitUntilWalkLeft(lock, index, freed);
             continue;
         }
-        const std::size_t size = FileContentBuffer::MemoryFor(static_cast<std::size_t>(stamp.size));
-        m_readerCv.wait(lock, [&] { return m_stop || m_bytes == 0 || m_bytes + size <= m_aheadBytes; });
-        if (m_stop) {
-            item.busy = false;
-            return;
+        // A buffer kept from a content done with, or room within the bound for a new one.
+        const auto length = static_cast<std::size_t>(stamp.size);
+        std::optional<FileContentBuffer> kept;
+        std::size_t size = 0;
+        for (;;) {
+            if (m_stop) {
+                item.busy = false;
+                return;
+            }
+            if ((kept = m_pool.Take(length))) {
+                size = kept->Memory(); // counted already, as kept
+                break;
+            }
+            size = FileContentBuffer::MemoryFor(length);
+            if (MakeRoom(size, freed) || m_bytes == 0) {
+                m_bytes += size;
+                m_peakBytes = std::max(m_peakBytes, m_bytes);
+                break;
+            }
+            m_readerCv.wait(lock);
         }
-        m_bytes += size;
-        m_peakBytes = std::max(m_peakBytes, m_bytes);
         lock.unlock();
+        freed.clear();
 
         // A picture's header tells what decoding it will take besides its content.
         FileContentBuffer content;
         std::size_t decoding = 0;
         bool read = false;
         try {
+            content = kept ? std::move(*kept) : FileContentBuffer(length);
             read = ReadWhole(*file, content, stamp);
             if (read && item.needs.Signature)
                 decoding = static_cast<std::size_t>(SignatureMemoryFromBytes(item.path, content.bytes()));
@@ -273,30 +322,37 @@ void AnalysisPipeline::ReaderLoop() noexcept
         lock.lock();
         const bool fits = size + decoding <= m_aheadBytes || decoding == 0;
         if (read && fits && decoding > 0) {
-            m_readerCv.wait(
-                lock, [&] { return m_stop || item.state != State::Reading || m_bytes + decoding <= m_aheadBytes; });
-            if (m_stop) {
-                item.busy = false;
-                return;
-            }
-            if (item.state == State::Reading) {
-                m_bytes += decoding;
-                m_peakBytes = std::max(m_peakBytes, m_bytes);
-            } else {
-                decoding = 0;
+            for (;;) {
+                if (m_stop) {
+                    item.busy = false;
+                    return;
+                }
+                if (item.state != State::Reading) {
+                    decoding = 0;
+                    break;
+                }
+                if (MakeRoom(decoding, freed)) {
+                    m_bytes += decoding;
+                    m_peakBytes = std::max(m_peakBytes, m_bytes);
+                    break;
+                }
+                m_readerCv.wait(lock);
             }
         }
         item.busy = false;
         if (!read || !fits || item.state != State::Reading) {
-            content = {};
-            Release(size);
+            // The walk decodes a picture that does not fit itself, with nothing else held, as it
+            // would alone.
+            const bool alone = read && !fits;
+            if (alone)
+                KeepNothing(freed);
+            Recycle(std::move(content), size, freed);
             if (item.state == State::Reading)
                 item.state = State::Unprepared;
             Trim();
             m_doneCv.notify_all();
-            // The walk decodes the picture itself with nothing else held, as it would alone.
-            if (read && !fits)
-                WaitUntilWalkLeft(lock, index);
+            if (alone)
+                WaitUntilWalkLeft(lock, index, freed);
             continue;
         }
         item.content = std::move(content);
@@ -305,6 +361,11 @@ void AnalysisPipeline::ReaderLoop() noexcept
         item.state = State::Read;
         m_read.push_back(index);
         m_workCv.notify_one();
+        if (!freed.empty()) {
+            lock.unlock();
+            freed.clear();
+            lock.lock();
+        }
     }
 }
 
@@ -353,9 +414,9 @@ void AnalysisPipeline::WorkerLoop() noexcept
         } catch (...) {
             made = false;
         }
-        content = {};
+        Freed freed;
         lock.lock();
-        Release(item.reserved);
+        Recycle(std::move(content), item.reserved, freed);
         item.busy = false;
         if (item.state == State::Working) {
             item.state = made ? State::Ready : State::Unprepared;
@@ -364,6 +425,11 @@ void AnalysisPipeline::WorkerLoop() noexcept
         }
         Trim();
         m_doneCv.notify_all();
+        if (!freed.empty()) {
+            lock.unlock();
+            freed.clear();
+            lock.lock();
+        }
     }
 }
 

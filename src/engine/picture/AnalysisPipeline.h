@@ -2,6 +2,7 @@
 
 #include "engine/picture/PictureSignature.h"
 #include "platform/FileContentBuffer.h"
+#include "platform/FileContentPool.h"
 #include "platform/FileSystem.h"
 
 #include <chrono>
@@ -87,7 +88,8 @@ class AnalysisPipeline
     // Nothing more is prepared or taken; work under way is finished and dropped.
     void Stop();
 
-    // The most memory held at once for content and decoding, and what is held now, in bytes.
+    // The most memory held at once for content and decoding, and what is held now, in bytes
+    // (buffers kept for the contents read next included).
     std::size_t PeakBytes() const;
     std::size_t HeldBytes() const;
 
@@ -118,17 +120,26 @@ class AnalysisPipeline
         std::optional<PreparedAnalysis> result;
     };
 
+    // Buffers to free once the lock is given up: freeing memory can take a while.
+    using Freed = std::vector<FileContentBuffer>;
+
     void ReaderLoop() noexcept;
-    // Until the walk has left the file at `position`, which it analyses itself.
-    void WaitUntilWalkLeft(std::unique_lock<std::mutex>& lock, std::size_t position);
+    // Nothing is kept for later until the walk has left the file at `position`, which it
+    // analyses itself with nothing else held.
+    void KeepNothing(Freed& freed);
+    void WaitUntilWalkLeft(std::unique_lock<std::mutex>& lock, std::size_t position, Freed& freed);
     void WorkerLoop() noexcept;
-    // Reads the file whole; false when it changed while it was read.
+    // Reads the file whole into content, sized for it; false when it changed while it was read.
     static bool ReadWhole(InputFile& file, FileContentBuffer& content, const FileStamp& stamp);
     static void Compute(const Item& item, std::span<const std::uint8_t> content, PreparedAnalysis& result);
     // These need the lock held.
     Item& At(std::size_t position) { return m_items[position - m_first]; }
-    void Release(std::size_t bytes);
-    void Pass(Item& item);
+    // Gives up kept buffers until `bytes` more fit within the bound; false when they still don't.
+    bool MakeRoom(std::size_t bytes, Freed& freed);
+    // The content is done with: its buffer is kept for a later one, and what was reserved for it
+    // is released.
+    void Recycle(FileContentBuffer content, std::size_t reserved, Freed& freed);
+    void Pass(Item& item, Freed& freed);
     // Forgets the passed files at the front that no thread holds.
     void Trim();
 
@@ -146,8 +157,10 @@ class AnalysisPipeline
     std::deque<std::size_t> m_read; // positions of files read and not yet taken by a worker
     std::size_t m_nextRead = 0;
     std::size_t m_passed = 0; // the walk has reached every file before this position
-    std::size_t m_bytes = 0;
+    std::size_t m_bytes = 0;  // reserved by the files and kept in the pool
     std::size_t m_peakBytes = 0;
+    FileContentPool m_pool;
+    bool m_keepNothing = false;
     bool m_stop = false;
 
     std::vector<std::thread> m_threads;
