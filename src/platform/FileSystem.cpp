@@ -10,8 +10,7 @@ namespace {
 
 bool StatDrivePath(std::string_view drivePath, struct stat& st)
 {
-    const auto host = ToHostPath(drivePath);
-    return host && stat(host->c_str(), &st) == 0;
+    return ToHostPath(drivePath, st).has_value();
 }
 
 bool StampOfStat(const struct stat& st, FileStamp& stamp)
