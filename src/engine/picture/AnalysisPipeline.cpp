@@ -112,8 +112,19 @@ void AnalysisPipeline::WaitUntilWalkLeft(std::unique_lock<std::mutex>& lock, std
     freed.clear();
     lock.lock();
     // The walk takes the next file only once it is done with this one.
+    m_readerAwaitsPassed = position + 2;
     m_readerCv.wait(lock, [&] { return m_stop || m_passed > position + 1; });
+    m_readerAwaitsPassed = kNone;
     m_keepNothing = false;
+}
+
+void AnalysisPipeline::Append(const TTWFileNode* file, std::string path, AnalysisNeeds needs)
+{
+    Item& item = m_items.emplace_back();
+    item.file = file;
+    item.path = std::move(path);
+    item.needs = needs;
+    m_positions[file] = m_first + m_items.size() - 1;
 }
 
 void AnalysisPipeline::Add(const TTWFileNode* file, std::string path, AnalysisNeeds needs)
@@ -121,18 +132,27 @@ void AnalysisPipeline::Add(const TTWFileNode* file, std::string path, AnalysisNe
     std::lock_guard lock(m_mutex);
     if (m_stop)
         return;
-    Item& item = m_items.emplace_back();
-    item.file = file;
-    item.path = std::move(path);
-    item.needs = needs;
-    m_positions[file] = m_first + m_items.size() - 1;
-    m_readerCv.notify_one();
+    Append(file, std::move(path), needs);
+    if (m_readerAwaitsFiles)
+        m_readerCv.notify_one();
 }
 
-bool AnalysisPipeline::WantsMore() const
+void AnalysisPipeline::Add(std::vector<FileToPrepare>& files)
 {
     std::lock_guard lock(m_mutex);
-    return !m_stop && m_first + m_items.size() < m_passed + 2 * m_aheadFiles;
+    if (m_stop || files.empty())
+        return;
+    for (FileToPrepare& f : files)
+        Append(f.file, std::move(f.path), f.needs);
+    if (m_readerAwaitsFiles)
+        m_readerCv.notify_one();
+}
+
+std::size_t AnalysisPipeline::Room() const
+{
+    std::lock_guard lock(m_mutex);
+    const std::size_t end = m_first + m_items.size();
+    return m_stop || end >= m_passed + 2 * m_aheadFiles ? 0 : m_passed + 2 * m_aheadFiles - end;
 }
 
 bool AnalysisPipeline::MakeRoom(std::size_t bytes, Freed& freed)
@@ -156,7 +176,8 @@ void AnalysisPipeline::Recycle(FileContentBuffer content, std::size_t reserved, 
     else if (auto left = m_pool.Give(std::move(content)))
         freed.push_back(std::move(*left));
     m_bytes = m_bytes - reserved - kept + m_pool.Bytes();
-    m_readerCv.notify_one();
+    if (m_readerAwaitsRoom)
+        m_readerCv.notify_one();
 }
 
 void AnalysisPipeline::Pass(Item& item, Freed& freed)
@@ -164,7 +185,8 @@ void AnalysisPipeline::Pass(Item& item, Freed& freed)
     if (item.state == State::Read) {
         // Read but not decoded: its content goes at once, and the room kept for its decoding.
         Recycle(std::move(item.content), item.reserved, freed);
-    }
+    } else if (item.state == State::Reading && m_readerAwaitsRoom)
+        m_readerCv.notify_one(); // it need not wait for room any more
     item.state = State::Passed;
     item.result.reset();
 }
@@ -193,13 +215,15 @@ std::optional<PreparedAnalysis> AnalysisPipeline::Take(const TTWFileNode* file, 
     for (std::size_t k = m_passed; k < index; ++k)
         Pass(At(k), freed);
     m_passed = index + 1;
-    m_readerCv.notify_one();
+    if (m_passed >= m_readerAwaitsPassed)
+        m_readerCv.notify_one();
 
     Item& item = At(index);
     std::optional<PreparedAnalysis> result;
     if (item.path == path) {
         // No other call passes the item while the lock is given up, so it stays in place.
         const auto settled = [&] { return m_stop || item.state == State::Ready || item.state == State::Unprepared; };
+        m_walkAwaits = index;
         if (!whileWaiting)
             m_doneCv.wait(lock, settled);
         while (!m_doneCv.wait_for(lock, kWaitingTick, settled)) {
@@ -208,12 +232,14 @@ std::optional<PreparedAnalysis> AnalysisPipeline::Take(const TTWFileNode* file, 
                 whileWaiting();
             } catch (...) {
                 lock.lock();
+                m_walkAwaits = kNone;
                 Pass(item, freed);
                 Trim();
                 throw;
             }
             lock.lock();
         }
+        m_walkAwaits = kNone;
         if (item.state == State::Ready)
             result = std::move(item.result);
     }
@@ -240,9 +266,17 @@ void AnalysisPipeline::ReaderLoop() noexcept
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_readerCv.wait(lock, [&] {
-            return m_stop || (m_nextRead < m_first + m_items.size() && m_nextRead < m_passed + m_aheadFiles);
-        });
+        // Once the reader is a whole window ahead, it waits until the walk has moved on by a
+        // part of it, and then reads several files in a row.
+        while (!m_stop && !(m_nextRead < m_first + m_items.size() && m_nextRead < m_passed + m_aheadFiles)) {
+            if (m_nextRead < m_first + m_items.size())
+                m_readerAwaitsPassed = m_nextRead + (m_aheadFiles + 3) / 4 - m_aheadFiles;
+            else
+                m_readerAwaitsFiles = true;
+            m_readerCv.wait(lock);
+            m_readerAwaitsPassed = kNone;
+            m_readerAwaitsFiles = false;
+        }
         if (m_stop)
             return;
         const std::size_t index = m_nextRead++;
@@ -277,7 +311,8 @@ void AnalysisPipeline::ReaderLoop() noexcept
             if (item.state == State::Reading)
                 item.state = State::Unprepared;
             Trim();
-            m_doneCv.notify_all();
+            if (index == m_walkAwaits)
+                m_doneCv.notify_all();
             if (large)
                 WaitUntilWalkLeft(lock, index, freed);
             continue;
@@ -301,7 +336,9 @@ void AnalysisPipeline::ReaderLoop() noexcept
                 m_peakBytes = std::max(m_peakBytes, m_bytes);
                 break;
             }
+            m_readerAwaitsRoom = true;
             m_readerCv.wait(lock);
+            m_readerAwaitsRoom = false;
         }
         lock.unlock();
         freed.clear();
@@ -336,7 +373,9 @@ void AnalysisPipeline::ReaderLoop() noexcept
                     m_peakBytes = std::max(m_peakBytes, m_bytes);
                     break;
                 }
+                m_readerAwaitsRoom = true;
                 m_readerCv.wait(lock);
+                m_readerAwaitsRoom = false;
             }
         }
         item.busy = false;
@@ -350,7 +389,8 @@ void AnalysisPipeline::ReaderLoop() noexcept
             if (item.state == State::Reading)
                 item.state = State::Unprepared;
             Trim();
-            m_doneCv.notify_all();
+            if (index == m_walkAwaits)
+                m_doneCv.notify_all();
             if (alone)
                 WaitUntilWalkLeft(lock, index, freed);
             continue;
@@ -424,7 +464,8 @@ void AnalysisPipeline::WorkerLoop() noexcept
                 item.result = std::move(result);
         }
         Trim();
-        m_doneCv.notify_all();
+        if (index == m_walkAwaits)
+            m_doneCv.notify_all();
         if (!freed.empty()) {
             lock.unlock();
             freed.clear();

@@ -72,9 +72,17 @@ class AnalysisPipeline
 
     // Appends a file that the walk will reach after those appended before.
     void Add(const TTWFileNode* file, std::string path, AnalysisNeeds needs);
-    // True while fewer files wait ahead of the walk than the readers could use: the walk appends
-    // files as it goes, so that a large tree is never held here whole.
-    bool WantsMore() const;
+    // The same for several files, in their order, at one hand-over.
+    struct FileToPrepare
+    {
+        const TTWFileNode* file = nullptr;
+        std::string path;
+        AnalysisNeeds needs;
+    };
+    void Add(std::vector<FileToPrepare>& files);
+    // How many more files may wait ahead of the walk, so that the reader always has some: the
+    // walk appends files as it goes, so that a large tree is never held here whole.
+    std::size_t Room() const;
 
     // At a file's turn in the walk: what was computed for it from the file at `path`, waiting
     // while it is read or decoded. Files appended before it and not taken are passed over. None
@@ -134,6 +142,7 @@ class AnalysisPipeline
     static void Compute(const Item& item, std::span<const std::uint8_t> content, PreparedAnalysis& result);
     // These need the lock held.
     Item& At(std::size_t position) { return m_items[position - m_first]; }
+    void Append(const TTWFileNode* file, std::string path, AnalysisNeeds needs);
     // Gives up kept buffers until `bytes` more fit within the bound; false when they still don't.
     bool MakeRoom(std::size_t bytes, Freed& freed);
     // The content is done with: its buffer is kept for a later one, and what was reserved for it
@@ -148,7 +157,7 @@ class AnalysisPipeline
 
     // Everything below is guarded by m_mutex.
     mutable std::mutex m_mutex;
-    std::condition_variable m_readerCv; // the walk moved on, memory was freed, files were added
+    std::condition_variable m_readerCv; // what the reader awaits (below) came to pass
     std::condition_variable m_workCv;   // content was read
     std::condition_variable m_doneCv;   // a file was prepared or left to the walk
     std::deque<Item> m_items;           // the files from position m_first on
@@ -162,6 +171,13 @@ class AnalysisPipeline
     FileContentPool m_pool;
     bool m_keepNothing = false;
     bool m_stop = false;
+    // What the reader and the walk wait for, so that each is woken only when it may go on: files
+    // added, the walk past a position, memory freed (or the file read passed), a file's result.
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    bool m_readerAwaitsFiles = false;
+    std::size_t m_readerAwaitsPassed = kNone;
+    bool m_readerAwaitsRoom = false;
+    std::size_t m_walkAwaits = kNone;
 
     std::vector<std::thread> m_threads;
 };
