@@ -295,8 +295,8 @@ void AnalysisPipeline::ReaderLoop() noexcept
         bool keep = false;
         try {
             file.emplace(item.path);
-            keep = FileStampOf(file->Fd(), stamp) && stamp.size > 0 &&
-                   static_cast<std::uint64_t>(stamp.size) <= kKeptContentLimit;
+            stamp = file->Stamp();
+            keep = stamp.size > 0 && static_cast<std::uint64_t>(stamp.size) <= kKeptContentLimit;
         } catch (...) {
             // Cannot be opened: the walk meets the same failure and reports it.
         }

@@ -108,9 +108,11 @@ class AnalysisPipeline
 
     // As many workers as the machine has cores.
     static unsigned DefaultWorkers() noexcept;
-    // The bounds the analysis runs with.
+    // The bounds the analysis runs with. The walk takes results in its order, so a worker held up
+    // for a moment holds up the others once the files ahead run out: small pictures take well
+    // under a millisecond each, and each worker gets sixteen of them ahead.
     static constexpr std::size_t kAheadBytes = 4 * kKeptContentLimit;
-    static std::size_t AheadFiles(unsigned workers) noexcept { return std::size_t{4} * workers + 4; }
+    static std::size_t AheadFiles(unsigned workers) noexcept { return std::size_t{16} * workers + 4; }
 
   private:
     enum class State : std::uint8_t { Waiting, Reading, Read, Working, Ready, Unprepared, Passed };
