@@ -250,16 +250,22 @@ std::optional<PreparedAnalysis> AnalysisPipeline::Take(const TTWFileNode* file, 
 
 bool AnalysisPipeline::ReadWhole(InputFile& file, FileContentBuffer& content, const FileStamp& stamp)
 {
+    // A byte more than the file held is asked for where the buffer has room for it, so that the
+    // read that fills the content also tells whether the file goes on.
+    const std::size_t size = content.size();
+    const std::size_t asked = std::min(size + 1, content.Memory());
     std::size_t filled = 0;
-    while (filled < content.size()) {
-        const std::size_t n = file.Read(content.data() + filled, content.size() - filled);
+    while (filled < size) {
+        const std::size_t n = file.Read(content.data() + filled, asked - filled);
         if (n == 0)
             return false; // shorter than when it was opened
         filled += n;
     }
     std::uint8_t more = 0;
+    if (filled > size || (asked == size && file.Read(&more, 1) != 0))
+        return false; // longer than when it was opened
     FileStamp after;
-    return file.Read(&more, 1) == 0 && FileStampOf(file.Fd(), after) && after == stamp;
+    return FileStampOf(file.Fd(), after) && after == stamp;
 }
 
 void AnalysisPipeline::ReaderLoop() noexcept
