@@ -151,6 +151,9 @@ int main(int argc, char** argv)
                 speedUp >= kGoalSpeedUp ? "met" : "NOT met");
     std::printf("%d workers: %.2fx the eighths side by side (goal at most %.2fx): %s\n", workers, ratio, kGoalRatio,
                 ratio <= kGoalRatio ? "met" : "NOT met");
+    std::printf("processor time per file: 1 worker %.0f us, %d workers %.0f us, eighths %.0f us\n",
+                1e6 * bestOne.cpuSeconds / count, workers, 1e6 * bestAhead.cpuSeconds / count,
+                1e6 * bestEighths.cpuSeconds / count);
     std::printf("results: %s; %d errors\n", same ? "the same" : "DIFFERENT", errors);
 
     std::error_code ec;
