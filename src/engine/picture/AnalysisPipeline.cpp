@@ -155,6 +155,15 @@ std::size_t AnalysisPipeline::Room() const
     return m_stop || end >= m_passed + 2 * m_aheadFiles ? 0 : m_passed + 2 * m_aheadFiles - end;
 }
 
+bool AnalysisPipeline::MayReadNext() const
+{
+    if (m_nextRead >= m_first + m_items.size())
+        return false;
+    const std::size_t ahead = m_nextRead > m_passed ? m_nextRead - m_passed : 0;
+    // Large contents keep the workers busy with a few files each; the whole window is for small ones.
+    return ahead < (m_aheadFiles + 3) / 4 || (ahead < m_aheadFiles && m_bytes - m_pool.Bytes() < kSmallContentAhead);
+}
+
 bool AnalysisPipeline::MakeRoom(std::size_t bytes, Freed& freed)
 {
     if (m_bytes + bytes > m_aheadBytes) {
@@ -272,16 +281,21 @@ void AnalysisPipeline::ReaderLoop() noexcept
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        // Once the reader is a whole window ahead, it waits until the walk has moved on by a
-        // part of it, and then reads several files in a row.
-        while (!m_stop && !(m_nextRead < m_first + m_items.size() && m_nextRead < m_passed + m_aheadFiles)) {
-            if (m_nextRead < m_first + m_items.size())
-                m_readerAwaitsPassed = m_nextRead + (m_aheadFiles + 3) / 4 - m_aheadFiles;
-            else
+        // Once the reader is as far ahead as it may go, it waits until the walk has moved on by a
+        // part of the window, and then reads several files in a row.
+        while (!m_stop && !MayReadNext()) {
+            if (m_nextRead < m_first + m_items.size()) {
+                // Within the window, the contents held went over their bound: a quarter of it.
+                const std::size_t quarter = (m_aheadFiles + 3) / 4;
+                m_readerAwaitsPassed = m_nextRead >= m_passed + m_aheadFiles ? m_nextRead + quarter - m_aheadFiles
+                                                                             : m_nextRead + 1 - quarter;
+                m_readerAwaitsRoom = true;
+            } else {
                 m_readerAwaitsFiles = true;
+            }
             m_readerCv.wait(lock);
             m_readerAwaitsPassed = kNone;
-            m_readerAwaitsFiles = false;
+            m_readerAwaitsRoom = m_readerAwaitsFiles = false;
         }
         if (m_stop)
             return;

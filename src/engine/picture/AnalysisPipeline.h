@@ -110,7 +110,7 @@ class AnalysisPipeline
     static unsigned DefaultWorkers() noexcept;
     // The bounds the analysis runs with. The walk takes results in its order, so a worker held up
     // for a moment holds up the others once the files ahead run out: small pictures take well
-    // under a millisecond each, and each worker gets sixteen of them ahead.
+    // under a millisecond each, and each worker gets sixteen of them ahead (large ones, four).
     static constexpr std::size_t kAheadBytes = 4 * kKeptContentLimit;
     static std::size_t AheadFiles(unsigned workers) noexcept { return std::size_t{16} * workers + 4; }
 
@@ -145,6 +145,10 @@ class AnalysisPipeline
     // These need the lock held.
     Item& At(std::size_t position) { return m_items[position - m_first]; }
     void Append(const TTWFileNode* file, std::string path, AnalysisNeeds needs);
+    // Whether the reader may read the next file now: the walk has appended it and it lies within
+    // the window (a quarter of it, once the contents held add up to kSmallContentAhead).
+    bool MayReadNext() const;
+    static constexpr std::size_t kSmallContentAhead = std::size_t{16} << 20;
     // Gives up kept buffers until `bytes` more fit within the bound; false when they still don't.
     bool MakeRoom(std::size_t bytes, Freed& freed);
     // The content is done with: its buffer is kept for a later one, and what was reserved for it
