@@ -285,11 +285,11 @@ void AnalysisPipeline::ReaderLoop() noexcept
         // part of the window, and then reads several files in a row.
         while (!m_stop && !MayReadNext()) {
             if (m_nextRead < m_first + m_items.size()) {
-                // Within the window, the contents held went over their bound: a quarter of it.
+                // The window is full, or the contents held keep the reader within its first quarter.
                 const std::size_t quarter = (m_aheadFiles + 3) / 4;
-                m_readerAwaitsPassed = m_nextRead >= m_passed + m_aheadFiles ? m_nextRead + quarter - m_aheadFiles
-                                                                             : m_nextRead + 1 - quarter;
-                m_readerAwaitsRoom = true;
+                const bool full = m_nextRead >= m_passed + m_aheadFiles;
+                m_readerAwaitsPassed = full ? m_nextRead + quarter - m_aheadFiles : m_nextRead + 1 - quarter;
+                m_readerAwaitsRoom = !full;
             } else {
                 m_readerAwaitsFiles = true;
             }
