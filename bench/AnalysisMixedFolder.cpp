@@ -5,11 +5,6 @@
 // within the file-by-file peak (the largest of the eighths') + 512 MiB, and every file's results
 // the same. Several rounds alternate the two; the best of each is compared.
 //   AnalysisMixedFolder [ROUNDS [WORKERS]]   (default 3 rounds, 8 workers)
-#include "engine/tree/TTWCatalog.h"
-#include "engine/tree/TTWCatalogManager.h"
-#include "engine/tree/TTWFileNode.h"
-#include "engine/tree/TTWFolderNode.h"
-#include "engine/tree/TTWRootNode.h"
 #include "platform/DriveTable.h"
 
 #include "BenchAnalysis.h"
@@ -18,15 +13,11 @@
 #include "PictureWriter.h"
 #include "util/FakeDrive.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -82,111 +73,6 @@ void MakeFolder(const fs::path& top)
         t.join();
 }
 
-struct Run
-{
-    double seconds = 0;
-    std::size_t peak = 0;                       // growth over the memory before, in bytes
-    std::map<std::string, std::string> results; // by path
-};
-
-void Collect(TTWFolderNode* folder, std::map<std::string, std::string>& results)
-{
-    for (TTWFileNode* f = folder->FirstFile; f != nullptr; f = f->Next)
-        results[f->GetFullPath()] = qvbench::AnalysisResult(*f);
-    for (TTWFolderNode* child = folder->FirstChild; child != nullptr; child = child->Next)
-        Collect(child, results);
-}
-
-// The analysis of the folder at drivePath, with the given workers, from a fresh scan.
-Run Analyse(const std::string& drivePath, int workers, int* errors)
-{
-    TTWCatalogManager manager;
-    manager.OnAnalyzeFileError = [&](TTWFileNode*, bool, bool, const std::exception&) { ++*errors; };
-    TTWRootNode* root = manager.AddCatalog()->AddRoot();
-    root->SetPath(drivePath);
-    root->IncludeSubfolders = true;
-    root->Refresh(true);
-    manager.SetAnalysisWorkers(workers);
-    Run run;
-    const qvbench::PeakGrowth peak;
-    const auto start = qvbench::Clock::now();
-    manager.AnalyzeAll(true, true);
-    run.seconds = qvbench::Seconds(start);
-    run.peak = peak.Bytes();
-    Collect(root->RootFolder, run.results);
-    return run;
-}
-
-// The eighths, each in a child process analysing file by file, started together; the time runs
-// from the moment all are ready until the last has finished. Each child writes its peak and its
-// results into a file of its own.
-Run Eighths(const fs::path& top, int* errors)
-{
-    int ready[2];
-    int go[2];
-    if (pipe(ready) != 0 || pipe(go) != 0)
-        std::abort();
-    std::vector<pid_t> children;
-    for (int part = 0; part < kParts; ++part) {
-        const pid_t child = fork();
-        if (child == 0) {
-            close(ready[0]);
-            close(go[1]);
-            int childErrors = 0;
-            TTWCatalogManager manager;
-            manager.OnAnalyzeFileError = [&](TTWFileNode*, bool, bool, const std::exception&) { ++childErrors; };
-            TTWRootNode* root = manager.AddCatalog()->AddRoot();
-            root->SetPath("C:\\Mixed\\Part" + std::to_string(part));
-            root->Refresh(true);
-            manager.SetAnalysisWorkers(1);
-            const qvbench::PeakGrowth peak;
-            char byte = 0;
-            if (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1)
-                _exit(1);
-            manager.AnalyzeAll(true, true);
-            std::map<std::string, std::string> results;
-            Collect(root->RootFolder, results);
-            std::ofstream out(top / ("part" + std::to_string(part) + ".txt"));
-            out << peak.Bytes() << ' ' << childErrors << '\n';
-            for (const auto& [path, line] : results)
-                out << path << '\n' << line << '\n';
-            out.close();
-            _exit(0);
-        }
-        children.push_back(child);
-    }
-    close(ready[1]);
-    close(go[0]);
-    char byte = 0;
-    for (int part = 0; part < kParts; ++part)
-        if (read(ready[0], &byte, 1) != 1)
-            std::abort();
-    const auto start = qvbench::Clock::now();
-    std::vector<char> bytes(kParts, 0);
-    if (write(go[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-        std::abort();
-    for (const pid_t child : children)
-        waitpid(child, nullptr, 0);
-    Run run;
-    run.seconds = qvbench::Seconds(start);
-    close(ready[0]);
-    close(go[1]);
-    for (int part = 0; part < kParts; ++part) {
-        std::ifstream in(top / ("part" + std::to_string(part) + ".txt"));
-        std::size_t peak = 0;
-        int childErrors = 0;
-        in >> peak >> childErrors;
-        in.ignore();
-        run.peak = std::max(run.peak, peak);
-        *errors += childErrors;
-        std::string path;
-        std::string line;
-        while (std::getline(in, path) && std::getline(in, line))
-            run.results[path] = line;
-    }
-    return run;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -210,13 +96,16 @@ int main(int argc, char** argv)
 
     qv::FakeDriveTableScope table({qvtest::Drive('C', top.string(), qv::DRIVE_FIXED, "BENCH")});
     int errors = 0;
-    Run bestAhead;
-    Run bestEighths;
+    std::vector<std::string> parts;
+    for (int part = 0; part < kParts; ++part)
+        parts.push_back("C:\\Mixed\\Part" + std::to_string(part));
+    qvbench::AnalysisRun bestAhead;
+    qvbench::AnalysisRun bestEighths;
     bestAhead.seconds = bestEighths.seconds = 1e300;
     bool same = true;
     for (int round = 0; round < rounds; ++round) {
-        const Run eighths = Eighths(top, &errors);
-        const Run ahead = Analyse("C:\\Mixed", workers, &errors);
+        const qvbench::AnalysisRun eighths = qvbench::FoldersSideBySide(top, parts, &errors);
+        const qvbench::AnalysisRun ahead = qvbench::AnalyseFolder("C:\\Mixed", workers, &errors);
         same = same && ahead.results == eighths.results && ahead.results.size() == kParts * std::size(kKinds);
         std::printf("round %d: %d workers %.2f s (peak +%.0f MiB); eighths side by side %.2f s (peak of one +%.0f "
                     "MiB); ratio %.2f\n",

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace qv {
@@ -64,6 +65,13 @@ FileContentBuffer& FileContentBuffer::operator=(FileContentBuffer&& other) noexc
         m_mapped = std::exchange(other.m_mapped, 0);
     }
     return *this;
+}
+
+void FileContentBuffer::Resize(std::size_t size)
+{
+    if (size > m_mapped)
+        throw std::length_error("FileContentBuffer::Resize");
+    m_size = size;
 }
 
 void FileContentBuffer::release() noexcept

@@ -10,20 +10,7 @@ namespace {
 
 bool StatDrivePath(std::string_view drivePath, struct stat& st)
 {
-    const auto host = ToHostPath(drivePath);
-    return host && stat(host->c_str(), &st) == 0;
-}
-
-bool StampOfStat(const struct stat& st, FileStamp& stamp)
-{
-    if (!S_ISREG(st.st_mode))
-        return false;
-    constexpr std::int64_t kNs = 1000000000;
-    stamp.id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-    stamp.size = static_cast<std::int64_t>(st.st_size);
-    stamp.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNs + st.st_mtim.tv_nsec;
-    stamp.changedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNs + st.st_ctim.tv_nsec;
-    return true;
+    return ToHostPath(drivePath, st).has_value();
 }
 
 } // namespace
@@ -86,7 +73,7 @@ bool FileStampOf(std::string_view drivePath, FileStamp& stamp)
     struct stat st
     {
     };
-    return StatDrivePath(drivePath, st) && StampOfStat(st, stamp);
+    return StatDrivePath(drivePath, st) && FileStampOf(st, stamp);
 }
 
 bool FileStampOf(int fd, FileStamp& stamp)
@@ -94,7 +81,19 @@ bool FileStampOf(int fd, FileStamp& stamp)
     struct stat st
     {
     };
-    return fstat(fd, &st) == 0 && StampOfStat(st, stamp);
+    return fstat(fd, &st) == 0 && FileStampOf(st, stamp);
+}
+
+bool FileStampOf(const struct stat& st, FileStamp& stamp)
+{
+    if (!S_ISREG(st.st_mode))
+        return false;
+    constexpr std::int64_t kNs = 1000000000;
+    stamp.id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    stamp.size = static_cast<std::int64_t>(st.st_size);
+    stamp.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNs + st.st_mtim.tv_nsec;
+    stamp.changedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNs + st.st_ctim.tv_nsec;
+    return true;
 }
 
 } // namespace qv

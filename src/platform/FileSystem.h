@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 // Tests on drive paths (see HostPath.h). Symbolic links are followed.
 namespace qv {
 
@@ -49,5 +51,7 @@ struct FileStamp
 bool FileStampOf(std::string_view drivePath, FileStamp& stamp);
 // The stamp of an open file.
 bool FileStampOf(int fd, FileStamp& stamp);
+// The stamp of what stat() told of a file; false when it is no regular file.
+bool FileStampOf(const struct stat& st, FileStamp& stamp);
 
 } // namespace qv

@@ -69,7 +69,8 @@ enum class Folding {
     None,        // every component is taken as written
 };
 
-std::optional<std::string> Resolve(std::string_view drivePath, Folding folding)
+// With `whole`, also what stat() tells of the host path, links followed; empty when it fails.
+std::optional<std::string> Resolve(std::string_view drivePath, Folding folding, struct stat* whole = nullptr)
 {
     if (drivePath.find('\0') != std::string_view::npos)
         return std::nullopt;
@@ -84,18 +85,31 @@ std::optional<std::string> Resolve(std::string_view drivePath, Folding folding)
         NoteDriveAccess(entry->letter);
     if (!entry || !entry->present)
         return std::nullopt;
+    const std::vector<std::string> parts = NormalisedComponents(drivePath.substr(drive.size()), "\\/");
 
+    // Most paths are written as they stand on disk: when the whole path leads somewhere, every
+    // component matched exactly, and one system call tells it.
     std::string host = entry->hostRoot;
+    for (const std::string& part : parts)
+        host = Join(host, part);
+    struct stat st
+    {
+    };
+    if (stat(host.c_str(), &st) == 0) {
+        if (table->HasPseudoFileSystems() && table->OnPseudoFileSystem(st.st_dev))
+            return std::nullopt;
+        if (whole)
+            *whole = st;
+        return host;
+    }
+
+    host = entry->hostRoot;
     std::size_t found = host.size(); // the part of host that exists
     bool matching = true;
-    const std::vector<std::string> parts = NormalisedComponents(drivePath.substr(drive.size()), "\\/");
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const std::string& part = parts[i];
         std::string next = Join(host, part);
         const bool fold = folding == Folding::All || (folding == Folding::FoldersOnly && i + 1 < parts.size());
-        struct stat st
-        {
-        };
         if (matching && lstat(next.c_str(), &st) != 0) {
             if (const auto folded = fold ? FoldedMatch(host, part) : std::nullopt)
                 next = Join(host, *folded);
@@ -107,12 +121,11 @@ std::optional<std::string> Resolve(std::string_view drivePath, Folding folding)
             found = host.size();
     }
     if (table->HasPseudoFileSystems()) {
-        struct stat st
-        {
-        };
         if (stat(host.substr(0, found).c_str(), &st) == 0 && table->OnPseudoFileSystem(st.st_dev))
             return std::nullopt;
     }
+    if (whole && stat(host.c_str(), whole) != 0)
+        return std::nullopt;
     return host;
 }
 
@@ -138,6 +151,11 @@ std::string WithoutTrailingSlash(std::string path)
 std::optional<std::string> ToHostPath(std::string_view drivePath)
 {
     return Resolve(drivePath, Folding::All);
+}
+
+std::optional<std::string> ToHostPath(std::string_view drivePath, struct stat& st)
+{
+    return Resolve(drivePath, Folding::All, &st);
 }
 
 std::optional<std::string> ToExactHostPath(std::string_view drivePath)

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 // Conversion between the engine's drive paths ("C:\Photos\a.jpg", "\\server\share\a.jpg") and
 // host paths, through the drive table in force.
 namespace qv {
@@ -25,6 +27,9 @@ namespace qv {
 //   the file that "D:\a.jpg" names): a path written out is taken as meant, only the listing of
 //   "C:\media" does not show "stick", so a scan of C: never walks onto D:.
 std::optional<std::string> ToHostPath(std::string_view drivePath);
+// The same, with what stat() tells of the host path (links followed) in st; empty as well when
+// stat() fails. A path written as it stands on disk takes a single system call.
+std::optional<std::string> ToHostPath(std::string_view drivePath, struct stat& st);
 
 // The same with every component taken as written: no name that differs only in case stands in
 // for a missing one. Deletions resolve this way, since on a case-sensitive disk "Photo.jpg"

@@ -22,11 +22,10 @@ InputFile::InputFile(const std::string& drivePath)
     struct stat st
     {
     };
-    if (fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(m_fd, F_SETFL, 0) != 0) {
+    if (fstat(m_fd, &st) != 0 || !FileStampOf(st, m_stamp) || fcntl(m_fd, F_SETFL, 0) != 0) {
         close(m_fd);
         throw EFOpenError::ForFile(drivePath);
     }
-    m_size = static_cast<std::int64_t>(st.st_size);
 }
 
 InputFile::~InputFile()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,15 +26,16 @@ class InputFile
     // Moves the position; raises EFileReadError when that fails.
     void Seek(std::int64_t offset);
 
-    // The size when the file was opened.
-    std::int64_t Size() const { return m_size; }
+    // The size when the file was opened, and its stamp then.
+    std::int64_t Size() const { return m_stamp.size; }
+    const FileStamp& Stamp() const { return m_stamp; }
 
     // The open descriptor, for decoders that want one (dup it to hand it over).
     int Fd() const { return m_fd; }
 
   private:
     int m_fd = -1;
-    std::int64_t m_size = 0;
+    FileStamp m_stamp;
 };
 
 } // namespace qv

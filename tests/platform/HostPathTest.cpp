@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 using namespace qv;
 
 using qvtest::Drive;
@@ -125,6 +127,42 @@ TEST_F(HostPathTest, ExactNameWinsOverFoldedOne)
     EXPECT_EQ(*ToHostPath("C:\\Photos\\IMG_1.JPG"), c.str() + "/Photos/IMG_1.JPG");
     // Neither exactly: the first in listing order.
     EXPECT_EQ(*ToHostPath("C:\\Photos\\Img_1.jpg"), c.str() + "/Photos/IMG_1.JPG");
+}
+
+// A link is a name like any other, whether it leads somewhere or not; with the status asked for,
+// it is that of what the path leads to, and a path that leads nowhere has none.
+TEST_F(HostPathTest, LinksResolveAsNamesAndGiveTheStatusOfWhatTheyLeadTo)
+{
+    const std::string C = c.str();
+    std::filesystem::create_symlink("IMG_1.JPG", c.path() / "Photos/to img.jpg");
+    std::filesystem::create_symlink("nothing.jpg", c.path() / "Photos/gone.jpg");
+    std::filesystem::create_directory_symlink("Photos", c.path() / "Album");
+    const struct
+    {
+        const char* drivePath;
+        std::string host;
+        bool leads; // somewhere: the status is given
+    } cases[] = {
+        {"C:\\Photos\\to img.jpg", C + "/Photos/to img.jpg", true},
+        {"C:\\photos\\TO IMG.JPG", C + "/Photos/to img.jpg", true},
+        {"C:\\Photos\\gone.jpg", C + "/Photos/gone.jpg", false},
+        {"C:\\Album\\IMG_1.JPG", C + "/Album/IMG_1.JPG", true},
+        {"C:\\album\\img_1.jpg", C + "/Album/IMG_1.JPG", true},
+        {"C:\\Album\\none.jpg", C + "/Album/none.jpg", false},
+    };
+    for (const auto& t : cases) {
+        EXPECT_EQ(ToHostPath(t.drivePath).value_or("<none>"), t.host) << t.drivePath;
+        struct stat st
+        {
+        };
+        const auto withStatus = ToHostPath(t.drivePath, st);
+        EXPECT_EQ(withStatus.has_value(), t.leads) << t.drivePath;
+        if (withStatus) {
+            EXPECT_EQ(*withStatus, t.host);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_size, 1);
+        }
+    }
 }
 
 TEST_F(HostPathTest, HostPathsTakeTheLongestDriveRoot)

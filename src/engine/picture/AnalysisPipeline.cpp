@@ -47,7 +47,7 @@ std::uint64_t AnalysisPipeline::UsedCount() noexcept
 }
 
 AnalysisPipeline::AnalysisPipeline(unsigned workers, std::size_t aheadBytes, std::size_t aheadFiles)
-    : m_aheadBytes(aheadBytes), m_aheadFiles(std::max<std::size_t>(aheadFiles, 1))
+    : m_aheadBytes(aheadBytes), m_aheadFiles(std::max<std::size_t>(aheadFiles, 1)), m_pool(m_aheadFiles)
 {
     GiveLargeBlocksBack();
     try {
@@ -97,10 +97,34 @@ std::size_t AnalysisPipeline::HeldBytes() const
     return m_bytes;
 }
 
-void AnalysisPipeline::WaitUntilWalkLeft(std::unique_lock<std::mutex>& lock, std::size_t position)
+void AnalysisPipeline::KeepNothing(Freed& freed)
 {
+    m_keepNothing = true;
+    for (FileContentBuffer& buffer : m_pool.Shrink(0)) {
+        m_bytes -= buffer.Memory();
+        freed.push_back(std::move(buffer));
+    }
+}
+
+void AnalysisPipeline::WaitUntilWalkLeft(std::unique_lock<std::mutex>& lock, std::size_t position, Freed& freed)
+{
+    lock.unlock();
+    freed.clear();
+    lock.lock();
     // The walk takes the next file only once it is done with this one.
+    m_readerAwaitsPassed = position + 2;
     m_readerCv.wait(lock, [&] { return m_stop || m_passed > position + 1; });
+    m_readerAwaitsPassed = kNone;
+    m_keepNothing = false;
+}
+
+void AnalysisPipeline::Append(const TTWFileNode* file, std::string path, AnalysisNeeds needs)
+{
+    Item& item = m_items.emplace_back();
+    item.file = file;
+    item.path = std::move(path);
+    item.needs = needs;
+    m_positions[file] = m_first + m_items.size() - 1;
 }
 
 void AnalysisPipeline::Add(const TTWFileNode* file, std::string path, AnalysisNeeds needs)
@@ -108,33 +132,70 @@ void AnalysisPipeline::Add(const TTWFileNode* file, std::string path, AnalysisNe
     std::lock_guard lock(m_mutex);
     if (m_stop)
         return;
-    Item& item = m_items.emplace_back();
-    item.file = file;
-    item.path = std::move(path);
-    item.needs = needs;
-    m_positions[file] = m_first + m_items.size() - 1;
-    m_readerCv.notify_one();
+    Append(file, std::move(path), needs);
+    if (m_readerAwaitsFiles)
+        m_readerCv.notify_one();
 }
 
-bool AnalysisPipeline::WantsMore() const
+void AnalysisPipeline::Add(std::vector<FileToPrepare>& files)
 {
     std::lock_guard lock(m_mutex);
-    return !m_stop && m_first + m_items.size() < m_passed + 2 * m_aheadFiles;
+    if (m_stop || files.empty())
+        return;
+    for (FileToPrepare& f : files)
+        Append(f.file, std::move(f.path), f.needs);
+    if (m_readerAwaitsFiles)
+        m_readerCv.notify_one();
 }
 
-void AnalysisPipeline::Release(std::size_t bytes)
+std::size_t AnalysisPipeline::Room() const
 {
-    m_bytes -= bytes;
-    m_readerCv.notify_one();
+    std::lock_guard lock(m_mutex);
+    const std::size_t end = m_first + m_items.size();
+    return m_stop || end >= m_passed + 2 * m_aheadFiles ? 0 : m_passed + 2 * m_aheadFiles - end;
 }
 
-void AnalysisPipeline::Pass(Item& item)
+bool AnalysisPipeline::MayReadNext() const
+{
+    if (m_nextRead >= m_first + m_items.size())
+        return false;
+    const std::size_t ahead = m_nextRead > m_passed ? m_nextRead - m_passed : 0;
+    // Large contents keep the workers busy with a few files each; the whole window is for small ones.
+    return ahead < (m_aheadFiles + 3) / 4 || (ahead < m_aheadFiles && m_bytes - m_pool.Bytes() < kSmallContentAhead);
+}
+
+bool AnalysisPipeline::MakeRoom(std::size_t bytes, Freed& freed)
+{
+    if (m_bytes + bytes > m_aheadBytes) {
+        const std::size_t reserved = m_bytes - m_pool.Bytes();
+        for (FileContentBuffer& buffer :
+             m_pool.Shrink(m_aheadBytes > reserved + bytes ? m_aheadBytes - reserved - bytes : 0)) {
+            m_bytes -= buffer.Memory();
+            freed.push_back(std::move(buffer));
+        }
+    }
+    return m_bytes + bytes <= m_aheadBytes;
+}
+
+void AnalysisPipeline::Recycle(FileContentBuffer content, std::size_t reserved, Freed& freed)
+{
+    const std::size_t kept = m_pool.Bytes();
+    if (m_keepNothing)
+        freed.push_back(std::move(content));
+    else if (auto left = m_pool.Give(std::move(content)))
+        freed.push_back(std::move(*left));
+    m_bytes = m_bytes - reserved - kept + m_pool.Bytes();
+    if (m_readerAwaitsRoom)
+        m_readerCv.notify_one();
+}
+
+void AnalysisPipeline::Pass(Item& item, Freed& freed)
 {
     if (item.state == State::Read) {
         // Read but not decoded: its content goes at once, and the room kept for its decoding.
-        item.content = {};
-        Release(item.reserved);
-    }
+        Recycle(std::move(item.content), item.reserved, freed);
+    } else if (item.state == State::Reading && m_readerAwaitsRoom)
+        m_readerCv.notify_one(); // it need not wait for room any more
     item.state = State::Passed;
     item.result.reset();
 }
@@ -152,6 +213,7 @@ void AnalysisPipeline::Trim()
 std::optional<PreparedAnalysis> AnalysisPipeline::Take(const TTWFileNode* file, const std::string& path,
                                                        const std::function<void()>& whileWaiting)
 {
+    Freed freed; // after the lock is given up
     std::unique_lock lock(m_mutex);
     if (m_stop)
         return std::nullopt;
@@ -160,15 +222,17 @@ std::optional<PreparedAnalysis> AnalysisPipeline::Take(const TTWFileNode* file, 
         return std::nullopt;
     const std::size_t index = found->second;
     for (std::size_t k = m_passed; k < index; ++k)
-        Pass(At(k));
+        Pass(At(k), freed);
     m_passed = index + 1;
-    m_readerCv.notify_one();
+    if (m_passed >= m_readerAwaitsPassed)
+        m_readerCv.notify_one();
 
     Item& item = At(index);
     std::optional<PreparedAnalysis> result;
     if (item.path == path) {
         // No other call passes the item while the lock is given up, so it stays in place.
         const auto settled = [&] { return m_stop || item.state == State::Ready || item.state == State::Unprepared; };
+        m_walkAwaits = index;
         if (!whileWaiting)
             m_doneCv.wait(lock, settled);
         while (!m_doneCv.wait_for(lock, kWaitingTick, settled)) {
@@ -177,42 +241,62 @@ std::optional<PreparedAnalysis> AnalysisPipeline::Take(const TTWFileNode* file, 
                 whileWaiting();
             } catch (...) {
                 lock.lock();
-                Pass(item);
+                m_walkAwaits = kNone;
+                Pass(item, freed);
                 Trim();
                 throw;
             }
             lock.lock();
         }
+        m_walkAwaits = kNone;
         if (item.state == State::Ready)
             result = std::move(item.result);
     }
-    Pass(item);
+    Pass(item, freed);
     Trim();
     return result;
 }
 
 bool AnalysisPipeline::ReadWhole(InputFile& file, FileContentBuffer& content, const FileStamp& stamp)
 {
-    content = FileContentBuffer(static_cast<std::size_t>(stamp.size));
+    // A byte more than the file held is asked for where the buffer has room for it, so that the
+    // read that fills the content also tells whether the file goes on.
+    const std::size_t size = content.size();
+    const std::size_t asked = std::min(size + 1, content.Memory());
     std::size_t filled = 0;
-    while (filled < content.size()) {
-        const std::size_t n = file.Read(content.data() + filled, content.size() - filled);
+    while (filled < size) {
+        const std::size_t n = file.Read(content.data() + filled, asked - filled);
         if (n == 0)
             return false; // shorter than when it was opened
         filled += n;
     }
     std::uint8_t more = 0;
+    if (filled > size || (asked == size && file.Read(&more, 1) != 0))
+        return false; // longer than when it was opened
     FileStamp after;
-    return file.Read(&more, 1) == 0 && FileStampOf(file.Fd(), after) && after == stamp;
+    return FileStampOf(file.Fd(), after) && after == stamp;
 }
 
 void AnalysisPipeline::ReaderLoop() noexcept
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_readerCv.wait(lock, [&] {
-            return m_stop || (m_nextRead < m_first + m_items.size() && m_nextRead < m_passed + m_aheadFiles);
-        });
+        // Once the reader is as far ahead as it may go, it waits until the walk has moved on by a
+        // part of the window, and then reads several files in a row.
+        while (!m_stop && !MayReadNext()) {
+            if (m_nextRead < m_first + m_items.size()) {
+                // The window is full, or the contents held keep the reader within its first quarter.
+                const std::size_t quarter = (m_aheadFiles + 3) / 4;
+                const bool full = m_nextRead >= m_passed + m_aheadFiles;
+                m_readerAwaitsPassed = full ? m_nextRead + quarter - m_aheadFiles : m_nextRead + 1 - quarter;
+                m_readerAwaitsRoom = !full;
+            } else {
+                m_readerAwaitsFiles = true;
+            }
+            m_readerCv.wait(lock);
+            m_readerAwaitsPassed = kNone;
+            m_readerAwaitsRoom = m_readerAwaitsFiles = false;
+        }
         if (m_stop)
             return;
         const std::size_t index = m_nextRead++;
@@ -231,38 +315,60 @@ void AnalysisPipeline::ReaderLoop() noexcept
         bool keep = false;
         try {
             file.emplace(item.path);
-            keep = FileStampOf(file->Fd(), stamp) && stamp.size > 0 &&
-                   static_cast<std::uint64_t>(stamp.size) <= kKeptContentLimit;
+            stamp = file->Stamp();
+            keep = stamp.size > 0 && static_cast<std::uint64_t>(stamp.size) <= kKeptContentLimit;
         } catch (...) {
             // Cannot be opened: the walk meets the same failure and reports it.
         }
+        Freed freed;
         lock.lock();
         if (!keep) {
             item.busy = false;
+            // The walk reads a large file itself; reading on meanwhile would make two readers.
+            const bool large = file && stamp.size > 0;
+            if (large)
+                KeepNothing(freed);
             if (item.state == State::Reading)
                 item.state = State::Unprepared;
             Trim();
-            m_doneCv.notify_all();
-            // The walk reads a large file itself; reading on meanwhile would make two readers.
-            if (file && stamp.size > 0)
-                WaitUntilWalkLeft(lock, index);
+            if (index == m_walkAwaits)
+                m_doneCv.notify_all();
+            if (large)
+                WaitUntilWalkLeft(lock, index, freed);
             continue;
         }
-        const std::size_t size = FileContentBuffer::MemoryFor(static_cast<std::size_t>(stamp.size));
-        m_readerCv.wait(lock, [&] { return m_stop || m_bytes == 0 || m_bytes + size <= m_aheadBytes; });
-        if (m_stop) {
-            item.busy = false;
-            return;
+        // A buffer kept from a content done with, or room within the bound for a new one.
+        const auto length = static_cast<std::size_t>(stamp.size);
+        std::optional<FileContentBuffer> kept;
+        std::size_t size = 0;
+        for (;;) {
+            if (m_stop) {
+                item.busy = false;
+                return;
+            }
+            if ((kept = m_pool.Take(length))) {
+                size = kept->Memory(); // counted already, as kept
+                break;
+            }
+            size = FileContentBuffer::MemoryFor(length);
+            if (MakeRoom(size, freed) || m_bytes == 0) {
+                m_bytes += size;
+                m_peakBytes = std::max(m_peakBytes, m_bytes);
+                break;
+            }
+            m_readerAwaitsRoom = true;
+            m_readerCv.wait(lock);
+            m_readerAwaitsRoom = false;
         }
-        m_bytes += size;
-        m_peakBytes = std::max(m_peakBytes, m_bytes);
         lock.unlock();
+        freed.clear();
 
         // A picture's header tells what decoding it will take besides its content.
         FileContentBuffer content;
         std::size_t decoding = 0;
         bool read = false;
         try {
+            content = kept ? std::move(*kept) : FileContentBuffer(length);
             read = ReadWhole(*file, content, stamp);
             if (read && item.needs.Signature)
                 decoding = static_cast<std::size_t>(SignatureMemoryFromBytes(item.path, content.bytes()));
@@ -273,30 +379,40 @@ void AnalysisPipeline::ReaderLoop() noexcept
         lock.lock();
         const bool fits = size + decoding <= m_aheadBytes || decoding == 0;
         if (read && fits && decoding > 0) {
-            m_readerCv.wait(
-                lock, [&] { return m_stop || item.state != State::Reading || m_bytes + decoding <= m_aheadBytes; });
-            if (m_stop) {
-                item.busy = false;
-                return;
-            }
-            if (item.state == State::Reading) {
-                m_bytes += decoding;
-                m_peakBytes = std::max(m_peakBytes, m_bytes);
-            } else {
-                decoding = 0;
+            for (;;) {
+                if (m_stop) {
+                    item.busy = false;
+                    return;
+                }
+                if (item.state != State::Reading) {
+                    decoding = 0;
+                    break;
+                }
+                if (MakeRoom(decoding, freed)) {
+                    m_bytes += decoding;
+                    m_peakBytes = std::max(m_peakBytes, m_bytes);
+                    break;
+                }
+                m_readerAwaitsRoom = true;
+                m_readerCv.wait(lock);
+                m_readerAwaitsRoom = false;
             }
         }
         item.busy = false;
         if (!read || !fits || item.state != State::Reading) {
-            content = {};
-            Release(size);
+            // The walk decodes a picture that does not fit itself, with nothing else held, as it
+            // would alone.
+            const bool alone = read && !fits;
+            if (alone)
+                KeepNothing(freed);
+            Recycle(std::move(content), size, freed);
             if (item.state == State::Reading)
                 item.state = State::Unprepared;
             Trim();
-            m_doneCv.notify_all();
-            // The walk decodes the picture itself with nothing else held, as it would alone.
-            if (read && !fits)
-                WaitUntilWalkLeft(lock, index);
+            if (index == m_walkAwaits)
+                m_doneCv.notify_all();
+            if (alone)
+                WaitUntilWalkLeft(lock, index, freed);
             continue;
         }
         item.content = std::move(content);
@@ -305,6 +421,11 @@ void AnalysisPipeline::ReaderLoop() noexcept
         item.state = State::Read;
         m_read.push_back(index);
         m_workCv.notify_one();
+        if (!freed.empty()) {
+            lock.unlock();
+            freed.clear();
+            lock.lock();
+        }
     }
 }
 
@@ -353,9 +474,9 @@ void AnalysisPipeline::WorkerLoop() noexcept
         } catch (...) {
             made = false;
         }
-        content = {};
+        Freed freed;
         lock.lock();
-        Release(item.reserved);
+        Recycle(std::move(content), item.reserved, freed);
         item.busy = false;
         if (item.state == State::Working) {
             item.state = made ? State::Ready : State::Unprepared;
@@ -363,7 +484,13 @@ void AnalysisPipeline::WorkerLoop() noexcept
                 item.result = std::move(result);
         }
         Trim();
-        m_doneCv.notify_all();
+        if (index == m_walkAwaits)
+            m_doneCv.notify_all();
+        if (!freed.empty()) {
+            lock.unlock();
+            freed.clear();
+            lock.lock();
+        }
     }
 }
 

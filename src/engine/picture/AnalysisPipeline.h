@@ -2,6 +2,7 @@
 
 #include "engine/picture/PictureSignature.h"
 #include "platform/FileContentBuffer.h"
+#include "platform/FileContentPool.h"
 #include "platform/FileSystem.h"
 
 #include <chrono>
@@ -71,9 +72,17 @@ class AnalysisPipeline
 
     // Appends a file that the walk will reach after those appended before.
     void Add(const TTWFileNode* file, std::string path, AnalysisNeeds needs);
-    // True while fewer files wait ahead of the walk than the readers could use: the walk appends
-    // files as it goes, so that a large tree is never held here whole.
-    bool WantsMore() const;
+    // The same for several files, in their order, at one hand-over.
+    struct FileToPrepare
+    {
+        const TTWFileNode* file = nullptr;
+        std::string path;
+        AnalysisNeeds needs;
+    };
+    void Add(std::vector<FileToPrepare>& files);
+    // How many more files may wait ahead of the walk, so that the reader always has some: the
+    // walk appends files as it goes, so that a large tree is never held here whole.
+    std::size_t Room() const;
 
     // At a file's turn in the walk: what was computed for it from the file at `path`, waiting
     // while it is read or decoded. Files appended before it and not taken are passed over. None
@@ -87,7 +96,8 @@ class AnalysisPipeline
     // Nothing more is prepared or taken; work under way is finished and dropped.
     void Stop();
 
-    // The most memory held at once for content and decoding, and what is held now, in bytes.
+    // The most memory held at once for content and decoding, and what is held now, in bytes
+    // (buffers kept for the contents read next included).
     std::size_t PeakBytes() const;
     std::size_t HeldBytes() const;
 
@@ -98,9 +108,11 @@ class AnalysisPipeline
 
     // As many workers as the machine has cores.
     static unsigned DefaultWorkers() noexcept;
-    // The bounds the analysis runs with.
+    // The bounds the analysis runs with. The walk takes results in its order, so a worker held up
+    // for a moment holds up the others once the files ahead run out: small pictures take well
+    // under a millisecond each, and each worker gets sixteen of them ahead (large ones, four).
     static constexpr std::size_t kAheadBytes = 4 * kKeptContentLimit;
-    static std::size_t AheadFiles(unsigned workers) noexcept { return std::size_t{4} * workers + 4; }
+    static std::size_t AheadFiles(unsigned workers) noexcept { return std::size_t{16} * workers + 4; }
 
   private:
     enum class State : std::uint8_t { Waiting, Reading, Read, Working, Ready, Unprepared, Passed };
@@ -118,17 +130,31 @@ class AnalysisPipeline
         std::optional<PreparedAnalysis> result;
     };
 
+    // Buffers to free once the lock is given up: freeing memory can take a while.
+    using Freed = std::vector<FileContentBuffer>;
+
     void ReaderLoop() noexcept;
-    // Until the walk has left the file at `position`, which it analyses itself.
-    void WaitUntilWalkLeft(std::unique_lock<std::mutex>& lock, std::size_t position);
+    // Nothing is kept for later until the walk has left the file at `position`, which it
+    // analyses itself with nothing else held.
+    void KeepNothing(Freed& freed);
+    void WaitUntilWalkLeft(std::unique_lock<std::mutex>& lock, std::size_t position, Freed& freed);
     void WorkerLoop() noexcept;
-    // Reads the file whole; false when it changed while it was read.
+    // Reads the file whole into content, sized for it; false when it changed while it was read.
     static bool ReadWhole(InputFile& file, FileContentBuffer& content, const FileStamp& stamp);
     static void Compute(const Item& item, std::span<const std::uint8_t> content, PreparedAnalysis& result);
     // These need the lock held.
     Item& At(std::size_t position) { return m_items[position - m_first]; }
-    void Release(std::size_t bytes);
-    void Pass(Item& item);
+    void Append(const TTWFileNode* file, std::string path, AnalysisNeeds needs);
+    // Whether the reader may read the next file now: the walk has appended it and it lies within
+    // the window (a quarter of it, once the contents held add up to kSmallContentAhead).
+    bool MayReadNext() const;
+    static constexpr std::size_t kSmallContentAhead = std::size_t{16} << 20;
+    // Gives up kept buffers until `bytes` more fit within the bound; false when they still don't.
+    bool MakeRoom(std::size_t bytes, Freed& freed);
+    // The content is done with: its buffer is kept for a later one, and what was reserved for it
+    // is released.
+    void Recycle(FileContentBuffer content, std::size_t reserved, Freed& freed);
+    void Pass(Item& item, Freed& freed);
     // Forgets the passed files at the front that no thread holds.
     void Trim();
 
@@ -137,7 +163,7 @@ class AnalysisPipeline
 
     // Everything below is guarded by m_mutex.
     mutable std::mutex m_mutex;
-    std::condition_variable m_readerCv; // the walk moved on, memory was freed, files were added
+    std::condition_variable m_readerCv; // what the reader awaits (below) came to pass
     std::condition_variable m_workCv;   // content was read
     std::condition_variable m_doneCv;   // a file was prepared or left to the walk
     std::deque<Item> m_items;           // the files from position m_first on
@@ -146,9 +172,18 @@ class AnalysisPipeline
     std::deque<std::size_t> m_read; // positions of files read and not yet taken by a worker
     std::size_t m_nextRead = 0;
     std::size_t m_passed = 0; // the walk has reached every file before this position
-    std::size_t m_bytes = 0;
+    std::size_t m_bytes = 0;  // reserved by the files and kept in the pool
     std::size_t m_peakBytes = 0;
+    FileContentPool m_pool;
+    bool m_keepNothing = false;
     bool m_stop = false;
+    // What the reader and the walk wait for, so that each is woken only when it may go on: files
+    // added, the walk past a position, memory freed (or the file read passed), a file's result.
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    bool m_readerAwaitsFiles = false;
+    std::size_t m_readerAwaitsPassed = kNone;
+    bool m_readerAwaitsRoom = false;
+    std::size_t m_walkAwaits = kNone;
 
     std::vector<std::thread> m_threads;
 };

@@ -92,8 +92,11 @@ class Lookahead
     {
         if (m_pipeline && m_runs && m_runs->Started() != m_started)
             GiveUp();
-        if (m_pipeline)
+        // A part of the look-ahead at a time: the walk stays well within what it handed over.
+        if (m_pipeline && ++m_reached >= qv::AnalysisPipeline::AheadFiles(m_workers) / 2) {
+            m_reached = 0;
             Feed();
+        }
         return m_pipeline ? &*m_pipeline : nullptr;
     }
 
@@ -125,20 +128,28 @@ class Lookahead
 
     void FeedFiles()
     {
-        while (m_workers != 0 && (!m_pipeline || m_pipeline->WantsMore())) {
-            TTWFileNode* file = NextOfWalk();
+        while (m_workers != 0) {
+            const std::size_t room = m_pipeline ? m_pipeline->Room() : 2 * qv::AnalysisPipeline::AheadFiles(m_workers);
+            if (room == 0)
+                return;
+            m_batch.clear();
+            TTWFileNode* file = nullptr;
+            while (m_batch.size() < room && (file = NextOfWalk()) != nullptr) {
+                if (file->Missing)
+                    continue;
+                std::string path = file->GetFullPath();
+                const qv::AnalysisNeeds needs = NeedsOf(*file, path, m_addfileinfo, m_addImageInfo);
+                if (needs.CRC || needs.Signature)
+                    m_batch.push_back({file, std::move(path), needs});
+            }
+            if (!m_batch.empty()) {
+                if (!m_pipeline)
+                    m_pipeline.emplace(m_workers, qv::AnalysisPipeline::kAheadBytes,
+                                       qv::AnalysisPipeline::AheadFiles(m_workers));
+                m_pipeline->Add(m_batch);
+            }
             if (file == nullptr)
                 return;
-            if (file->Missing)
-                continue;
-            std::string path = file->GetFullPath();
-            const qv::AnalysisNeeds needs = NeedsOf(*file, path, m_addfileinfo, m_addImageInfo);
-            if (!needs.CRC && !needs.Signature)
-                continue;
-            if (!m_pipeline)
-                m_pipeline.emplace(m_workers, qv::AnalysisPipeline::kAheadBytes,
-                                   qv::AnalysisPipeline::AheadFiles(m_workers));
-            m_pipeline->Add(file, std::move(path), needs);
         }
     }
 
@@ -169,6 +180,8 @@ class Lookahead
     TAnalysisWaitEvent m_whileWaiting;
     std::uint64_t m_started = 0;
     std::optional<qv::AnalysisPipeline> m_pipeline;
+    std::vector<qv::AnalysisPipeline::FileToPrepare> m_batch;
+    std::size_t m_reached = 0; // files the walk reached since it last handed files over
     // Where the walk is ahead: the folders still to enter, the next one on top, and the next file.
     std::vector<TTWFolderNode*> m_folders;
     TTWFileNode* m_next = nullptr;

@@ -294,3 +294,64 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Scenario>& p) { return std::string(p.param.Name); });
 
 } // namespace
+
+namespace {
+
+// A folder of many small pictures, as thumbnails are: JPEGs, bitmaps and GIFs of a few sizes in
+// turn, each distinct, and more of them than the look-ahead holds, so that the memory of each
+// content serves others of other sizes after it. With workers the results are those file by file.
+TEST(AnalysisDifferentialSmallPictures, SameResultsWithAnyNumberOfWorkers)
+{
+    qvtest::TempDir disk;
+    const int count = kSanitized ? 160 : 600;
+    static constexpr int kSizes[][2] = {{320, 240}, {96, 72}, {160, 120}, {33, 17}, {240, 320}};
+    for (int i = 0; i < count; ++i) {
+        const auto& size = kSizes[i % std::size(kSizes)];
+        const qv::Bitmap picture = qvtools::PhotoLikePicture(size[0], size[1], static_cast<unsigned>(i));
+        const std::string name = "Thumbs/" + std::to_string(i / 100) + "/" + std::to_string(i);
+        std::vector<std::uint8_t> bytes;
+        switch (i % 4) {
+        case 0:
+        case 1:
+            bytes = qvtools::EncodeJpeg(picture, {85});
+            disk.write(name + ".jpg", std::string(bytes.begin(), bytes.end()));
+            break;
+        case 2:
+            bytes = qvtools::EncodeBmp(picture);
+            disk.write(name + ".bmp", std::string(bytes.begin(), bytes.end()));
+            break;
+        default: {
+            const qvtools::IndexedImage indexed = qvtools::Quantized(picture);
+            bytes = qvtools::EncodeGif(indexed.width, indexed.height, indexed.palette, {{0, 0, indexed, false, false}});
+            disk.write(name + ".gif", std::string(bytes.begin(), bytes.end()));
+        }
+        }
+    }
+    qv::FakeDriveTableScope table({qvtest::Drive('C', disk.str(), qv::DRIVE_FIXED, "DATA")});
+    const auto analyse = [&](int workers) {
+        TTWCatalogManager m;
+        std::vector<std::string> lines;
+        m.OnAnalyzeFileError = [&](TTWFileNode* file, bool, bool, const std::exception& e) {
+            lines.push_back("error " + file->GetFullPath() + ": " + e.what());
+        };
+        TTWRootNode* root = m.AddCatalog()->AddRoot();
+        root->IncludeSubfolders = true;
+        root->SetPath("C:\\Thumbs");
+        root->Refresh(true);
+        m.SetAnalysisWorkers(workers);
+        m.AnalyzeAll(true, true);
+        for (TTWFileNode* f : AllEntries(m))
+            lines.push_back(Describe(f));
+        return lines;
+    };
+    const std::vector<std::string> expected = analyse(0);
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(count));
+    for (const int workers : kSanitized ? std::vector<int>{8} : std::vector<int>{2, 8}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        const std::uint64_t usedBefore = qv::AnalysisPipeline::UsedCount();
+        EXPECT_EQ(analyse(workers), expected);
+        EXPECT_EQ(qv::AnalysisPipeline::UsedCount() - usedBefore, static_cast<std::uint64_t>(count));
+    }
+}
+
+} // namespace
