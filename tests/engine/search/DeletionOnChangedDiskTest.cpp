@@ -386,8 +386,9 @@ TEST_P(DeletionOnChangedDisk, TakesOnlyTheMarkedUnchangedRegularFiles)
         for (const char* sub : {"files", "info"})
             fs::create_directories(dataHome / "Trash" / sub);
         readOnly.push_back(ScopedMount::ReadOnly(dataHome / "Trash"));
-        if (!readOnly.back()->Mounted())
-            fs::permissions(dataHome / "Trash", fs::perms::owner_read | fs::perms::owner_exec);
+        if (!readOnly.back()->Mounted()) // not the superuser: the folders' modes stop the writes
+            for (const char* sub : {"files", "info", ""})
+                fs::permissions(dataHome / "Trash" / sub, fs::perms::owner_read | fs::perms::owner_exec);
     }
     const auto before = Snapshot(drive);
 
@@ -399,7 +400,8 @@ TEST_P(DeletionOnChangedDisk, TakesOnlyTheMarkedUnchangedRegularFiles)
     });
     readOnly.clear();
     if (c.trash == Trash::ReadOnly)
-        fs::permissions(dataHome / "Trash", fs::perms::owner_all);
+        for (const char* sub : {"", "files", "info"})
+            fs::permissions(dataHome / "Trash" / sub, fs::perms::owner_all);
     const auto after = Snapshot(drive);
 
     EXPECT_EQ(refused, c.refused);

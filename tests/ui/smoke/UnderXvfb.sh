@@ -10,5 +10,8 @@ under_xvfb() {
         command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
     done
     export QV_SMOKE_INSIDE=1
+    # xdotool matches the window titles (Chinese) only in a UTF-8 locale, which a login without
+    # one configured lacks.
+    export LC_ALL=C.UTF-8
     exec "$(dirname "$0")/WithXvfb.sh" "$screen" "$0" "$@"
 }

@@ -16,9 +16,9 @@ wait_window() {
 # Answers the start-up notice with Enter; prints the main window once it is up.
 answer_notice() {
     local notice
-    notice=$(wait_window '^确认$') || { echo "no start-up notice$1" >&2; return 1; }
+    notice=$(wait_window '^确认$') || { echo "no start-up notice${1:-}" >&2; return 1; }
     xdotool "$FOCUS" --sync "$notice" key Return
-    wait_window '^Quorvane 2$' || { echo "no main window$1" >&2; return 1; }
+    wait_window '^Quorvane 2$' || { echo "no main window${1:-}" >&2; return 1; }
 }
 
 # Closes the window from its File menu.

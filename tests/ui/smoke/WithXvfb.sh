@@ -8,7 +8,9 @@ shift
 told=$(mktemp)
 server=""
 trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -f "$told"' EXIT
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$told" >/dev/null 2>&1 &
+# -noreset: by default the server resets when its last client leaves, and a program started at
+# that moment (the next case of a smoke test, on a busy machine) cannot connect.
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$told" >/dev/null 2>&1 &
 server=$!
 for _ in $(seq 200); do
     [ -s "$told" ] && break
