@@ -38,6 +38,7 @@ start_and_close() {
     local main
     main=$(answer_notice) || return 1
     sleep 1.5
+    settle "$main"
     # Position and size only: the window's id changes at every start.
     xdotool getwindowgeometry "$main" | sed -n 's/^ *\(Position\|Geometry\): */\1 /p' | tr '\n' ' '
     close_from_menu "$main"
@@ -69,6 +70,7 @@ for start in 1 2 3 4 5 6; do
     pid=$!
     main=$(answer_notice) || exit 1
     sleep 1.5
+    settle "$main"
     if [ $((start % 2)) = 1 ]; then
         maximised "$main" && { echo "alternating start $start: opened maximised"; exit 1; }
         seen=$(client_rect "$main")

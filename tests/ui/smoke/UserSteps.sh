@@ -46,6 +46,18 @@ client_rect() {
     xwininfo -id "$1" | sed -n 's/^ *\(Absolute upper-left [XY]\|Width\|Height\): *//p' | tr '\n' ' '
 }
 
+# Waits until the window's place and size hold still: on a busy machine the window manager and
+# the program may take a while over a change of state.
+settle() {
+    local last="" now
+    for _ in $(seq 1 50); do
+        sleep 0.3
+        now=$(client_rect "$1")
+        [ "$now" = "$last" ] && return 0
+        last=$now
+    done
+}
+
 # Whether the window manager shows the window maximised.
 maximised() {
     xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ
@@ -61,7 +73,7 @@ toggle_maximised() {
     for _ in $(seq 1 50); do
         local now=0
         maximised "$1" && now=1
-        [ "$now" != "$before" ] && { sleep 0.5; return 0; }
+        [ "$now" != "$before" ] && { settle "$1"; return 0; }
         sleep 0.1
     done
     echo "the window did not change its state" >&2
