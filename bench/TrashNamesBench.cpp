@@ -68,7 +68,7 @@ double DeleteAll(const std::vector<fs::path>& files, bool toTrash)
         file.holder = path.parent_path().string();
         file.name = path.filename().string();
         file.topLength = file.holder.size();
-        file.topDevice = st.st_dev;
+        file.topMedium.device = st.st_dev;
         file.size = entry.size;
         file.date = entry.date;
         list.push_back(file);

@@ -82,15 +82,7 @@ DeletionResult OpenHolder(const FileToDelete& file, Descriptor& folder)
     if (folder.Get() < 0)
         return {DeletionOutcome::Failed, errno};
     const auto onItsDevice = [&] {
-        if (file.topDevice == 0)
-            return true;
-        if (file.topFsid == 0 && file.topMountId == 0) {
-            struct stat st
-            {
-            };
-            return fstat(folder.Get(), &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == file.topDevice;
-        }
-        return SameMedium({file.topDevice, file.topFsid, file.topMountId}, MediumIdentityOf(folder.Get()));
+        return file.topMedium.device == 0 || SameMedium(file.topMedium, MediumIdentityOf(folder.Get()));
     };
     std::size_t pos = 1;
     if (file.topLength <= 1 && !onItsDevice())

@@ -39,13 +39,10 @@ struct DeletionResult
 // A file to delete, found where it is now (see FindPlaceInFolder).
 struct FileToDelete
 {
-    std::string holder;          // the folder holding it, absolute, with no link in it
-    std::string name;            // its name in that folder
-    std::size_t topLength = 1;   // holder's first topLength bytes name the folder it must lie in
-    std::uint64_t topDevice = 0; // the device that folder must be on; 0: any
-    // With a device, the rest of that medium's identity (see MediumIdentity.h), where known.
-    std::uint64_t topFsid = 0;
-    std::uint64_t topMountId = 0;
+    std::string holder;        // the folder holding it, absolute, with no link in it
+    std::string name;          // its name in that folder
+    std::size_t topLength = 1; // holder's first topLength bytes name the folder it must lie in
+    MediumIdentity topMedium;  // the medium that folder must be on; device 0: any
     // What the file must still be, compared as the rescan compares entries; none: any regular file.
     std::optional<std::int32_t> size;
     std::optional<TDateTime> date;

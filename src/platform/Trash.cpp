@@ -1,5 +1,6 @@
 #include "platform/Trash.h"
 
+#include "platform/DescriptorWrite.h"
 #include "platform/HostPath.h"
 #include "platform/SetAside.h"
 
@@ -210,20 +211,6 @@ std::string DeletionDate()
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
     return buf;
-}
-
-bool WriteAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // The suffix after the plain name: 2, 3, ... in a trash this session found free, else from a

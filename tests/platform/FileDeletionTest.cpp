@@ -188,7 +188,7 @@ TEST_P(DeletionMeanwhile, OnlyTheCheckedFileGoesAndNothingIsReplaced)
     file.holder = folder.string();
     file.name = "photo.jpg";
     file.topLength = root.string().size();
-    file.topDevice = st.st_dev;
+    file.topMedium.device = st.st_dev;
     file.size = entry.size;
     file.date = entry.date;
     const DeletionResult result = DeleteCheckedFile(file, toTrash);
@@ -253,7 +253,7 @@ TEST(DeletionChecks, EachRefusalHasItsReason)
         file.holder = (root / holder).string();
         file.name = name;
         file.topLength = (root / "photos").string().size();
-        file.topDevice = st.st_dev;
+        file.topMedium.device = st.st_dev;
         file.size = entry.size;
         file.date = entry.date;
         change(file);
@@ -262,7 +262,7 @@ TEST(DeletionChecks, EachRefusalHasItsReason)
     const auto same = [](FileToDelete&) {};
     EXPECT_EQ(attempt("link", "photo.jpg", [&](FileToDelete& f) { f.topLength = (root / "link").string().size(); }),
               O::NotRegular);
-    EXPECT_EQ(attempt("photos/sub", "photo.jpg", [](FileToDelete& f) { f.topDevice += 1; }), O::OtherMedium);
+    EXPECT_EQ(attempt("photos/sub", "photo.jpg", [](FileToDelete& f) { f.topMedium.device += 1; }), O::OtherMedium);
     EXPECT_EQ(attempt("photos/sub", "photo.jpg", [](FileToDelete& f) { *f.size += 1; }), O::Changed);
     EXPECT_EQ(attempt("photos/sub", "photo.jpg", [](FileToDelete& f) { *f.date += 2.0 / 86400; }), O::Changed);
     EXPECT_EQ(attempt("photos", "fifo.jpg", same), O::NotRegular);
@@ -298,7 +298,7 @@ TEST(DeletionChecks, TheFileSetAsideKeepsItsNameForWhoeverPutsItBack)
         file.holder = (root / "photos").string();
         file.name = name;
         file.topLength = root.string().size();
-        file.topDevice = st.st_dev;
+        file.topMedium.device = st.st_dev;
         const DeletionResult result = DeleteCheckedFile(file, false);
         SetDeletionMovedHook(nullptr);
 

@@ -177,6 +177,22 @@ bool AnalysisPipeline::MakeRoom(std::size_t bytes, Freed& freed)
     return m_bytes + bytes <= m_aheadBytes;
 }
 
+bool AnalysisPipeline::Reserve(std::size_t bytes, bool evenAlone, Freed& freed)
+{
+    if (!MakeRoom(bytes, freed) && !(evenAlone && m_bytes == 0))
+        return false;
+    m_bytes += bytes;
+    m_peakBytes = std::max(m_peakBytes, m_bytes);
+    return true;
+}
+
+void AnalysisPipeline::AwaitRoom(std::unique_lock<std::mutex>& lock)
+{
+    m_readerAwaitsRoom = true;
+    m_readerCv.wait(lock);
+    m_readerAwaitsRoom = false;
+}
+
 void AnalysisPipeline::Recycle(FileContentBuffer content, std::size_t reserved, Freed& freed)
 {
     const std::size_t kept = m_pool.Bytes();
@@ -351,14 +367,9 @@ void AnalysisPipeline::ReaderLoop() noexcept
                 break;
             }
             size = FileContentBuffer::MemoryFor(length);
-            if (MakeRoom(size, freed) || m_bytes == 0) {
-                m_bytes += size;
-                m_peakBytes = std::max(m_peakBytes, m_bytes);
+            if (Reserve(size, true, freed))
                 break;
-            }
-            m_readerAwaitsRoom = true;
-            m_readerCv.wait(lock);
-            m_readerAwaitsRoom = false;
+            AwaitRoom(lock);
         }
         lock.unlock();
         freed.clear();
@@ -388,14 +399,9 @@ void AnalysisPipeline::ReaderLoop() noexcept
                     decoding = 0;
                     break;
                 }
-                if (MakeRoom(decoding, freed)) {
-                    m_bytes += decoding;
-                    m_peakBytes = std::max(m_peakBytes, m_bytes);
+                if (Reserve(decoding, false, freed))
                     break;
-                }
-                m_readerAwaitsRoom = true;
-                m_readerCv.wait(lock);
-                m_readerAwaitsRoom = false;
+                AwaitRoom(lock);
             }
         }
         item.busy = false;

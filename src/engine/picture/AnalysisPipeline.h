@@ -151,6 +151,11 @@ class AnalysisPipeline
     static constexpr std::size_t kSmallContentAhead = std::size_t{16} << 20;
     // Gives up kept buffers until `bytes` more fit within the bound; false when they still don't.
     bool MakeRoom(std::size_t bytes, Freed& freed);
+    // Counts `bytes` more as held when they fit within the bound, or (evenAlone) when nothing else
+    // is held; false otherwise.
+    bool Reserve(std::size_t bytes, bool evenAlone, Freed& freed);
+    // The reader waits until a content is done with.
+    void AwaitRoom(std::unique_lock<std::mutex>& lock);
     // The content is done with: its buffer is kept for a later one, and what was reserved for it
     // is released.
     void Recycle(FileContentBuffer content, std::size_t reserved, Freed& freed);

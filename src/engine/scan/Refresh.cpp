@@ -20,7 +20,6 @@ void TTWRootNode::Refresh(bool raiseErrors)
     if (qv::CheckRootPresence(*this, raiseErrors) && RootFolder) {
         ScannedRealPath = qv::RealFolderPath(RootFolder->GetFullPath()).value_or(std::string());
         ScannedMedium = ScannedRealPath.empty() ? qv::MediumIdentity{} : qv::MediumIdentityOf(ScannedRealPath);
-        ScannedDevice = ScannedMedium.device;
         RootFolder->Rescan(IncludeSubfolders, true, true);
     }
     state.Finish();

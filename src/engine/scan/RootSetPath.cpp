@@ -30,6 +30,5 @@ void TTWRootNode::SetPath(const std::string& path)
     RootFolder->Clear();
     RootFolder->Name = path;
     ScannedRealPath.clear();
-    ScannedDevice = 0;
     ScannedMedium = {};
 }

@@ -25,9 +25,7 @@ qv::DeletionResult TTWFileNode::DeleteFromDisk(bool toTrash) const
     file.holder = place.holder;
     file.name = place.name;
     file.topLength = place.top.size();
-    file.topDevice = root->ScannedDevice;
-    file.topFsid = root->ScannedMedium.fsid;
-    file.topMountId = root->ScannedMedium.mountId;
+    file.topMedium = root->ScannedMedium;
     // The same test by which a rescan keeps an entry's analysis: anything else is another file.
     file.size = Size;
     file.date = Date;

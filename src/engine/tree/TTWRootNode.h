@@ -76,11 +76,9 @@ class TTWRootNode : public TPersistent, public qv::StateHandlerHolder
     // before: a folder swapped since for a link to elsewhere holds files nobody looked at. Not
     // stored.
     std::string ScannedRealPath;
-    // The device that folder was on then, 0 before: another medium mounted there since holds
-    // other files, however alike. Not stored.
-    std::uint64_t ScannedDevice = 0;
-    // The rest of that medium's identity then: a file system mounted there since that the system
-    // gave the same device number is told apart by it. Not stored.
+    // The medium that folder was on then, device 0 before: another medium mounted there since
+    // holds other files, however alike, even one the system gave the same device number. Not
+    // stored.
     qv::MediumIdentity ScannedMedium;
     TTWCounts Counts;
     TTWState State = stIdle;
